@@ -1,0 +1,37 @@
+# make run    installs what is missing, builds and starts the player
+# make test   installs, builds and runs every test, then again under the sanitizers
+# make bench  builds and runs the benchmarks
+# make frames redraws frames/ with the artwork tool
+
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+JOBS := $(shell nproc)
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev \
+	libgtest-dev libbenchmark-dev xvfb hershey-fonts-data
+
+.PHONY: run test bench frames deps build format
+
+deps:
+	@tools/install-packages $(PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/player/qor-player
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	tools/run-benchmarks $(BUILD)
+
+frames: build
+	./$(BUILD)/artwork/artwork /usr/share/hershey-fonts/rowmans.jhf frames
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
