@@ -31,7 +31,7 @@ bench: build
 	tools/run-benchmarks $(BUILD)
 
 frames: build
-	./$(BUILD)/artwork/artwork /usr/share/hershey-fonts/rowmans.jhf frames
+	cmake --build $(BUILD) --target regenerate_frames
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

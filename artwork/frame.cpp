@@ -1,0 +1,47 @@
+#include "frame.h"
+
+#include <cassert>
+
+#include "cam.h"
+#include "captions.h"
+#include "left_mechanism.h"
+#include "lift_label.h"
+#include "motion.h"
+#include "pen.h"
+#include "right_mechanism.h"
+
+namespace artwork {
+namespace {
+
+void draw_cam(const Pen& pen, int step, bool with_lower_lobe) {
+  const double nose = nose_angle(step);
+  pen.line(cam_outline(kCamCentre, kHigherLobe, nose));
+  if (with_lower_lobe) {
+    pen.line(cam_outline(kCamCentre, kLowerLobe, nose));
+  }
+  pen.circle(kCamCentre, kCamInnerRadius);
+  pen.dot(kCamCentre);
+}
+
+}  // namespace
+
+Canvas draw_frame(const StrokeFont& font, int lift_setting, int step) {
+  assert(lift_setting >= 0 && lift_setting < kLiftSettings && "lift setting 0 to 3");
+  assert(step >= 0 && step < kSteps && "step 0 to 17");
+  Canvas canvas;
+  const Pen left(canvas, 0);
+  const Pen right(canvas, kRightHalfShift);
+
+  draw_cam(left, step, true);
+  draw_lift_label(left, font, left_lift_value(lift_setting, step));
+  draw_left_mechanism(left, lift_setting, step);
+  draw_left_captions(left, font);
+
+  draw_cam(right, step, false);
+  draw_lift_label(right, font, right_lift_value(lift_setting, step));
+  draw_right_mechanism(right, lift_setting, step);
+  draw_right_captions(right, font);
+  return canvas;
+}
+
+}  // namespace artwork

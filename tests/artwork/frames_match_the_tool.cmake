@@ -1,0 +1,23 @@
+# Draws the frame set into WORK_DIR and fails unless every file equals its twin in FRAMES_DIR.
+file(REMOVE_RECURSE "${WORK_DIR}")
+execute_process(COMMAND "${DRAW_FRAMES}" "${FONT}" "${WORK_DIR}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "draw_frames failed: ${result}")
+endif()
+file(GLOB drawn RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
+list(LENGTH drawn count)
+if(NOT count EQUAL 72)
+  message(FATAL_ERROR "draw_frames wrote ${count} files, not 72")
+endif()
+foreach(number RANGE 1 72)
+  if(number LESS 10)
+    set(number "0${number}")
+  endif()
+  set(name "frame${number}.bmp")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK_DIR}/${name}" "${FRAMES_DIR}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${FRAMES_DIR}/${name} differs from what the tool draws; "
+                        "regenerate the frames with draw_frames")
+  endif()
+endforeach()
