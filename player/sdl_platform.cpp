@@ -1,0 +1,574 @@
+// The platform layer over SDL2, and the only code of the program that includes SDL or
+// X11 headers. It gives the 72 image holders their frames, builds Form1's window (title,
+// fixed border without buttons, 384 x 302 client area) with Picture1's edge and
+// background drawn into the window surface, raises the activation once, turns the window
+// system's events into calls of the five handlers, draws each shown picture straight
+// from its 1-bit rows, and turns the program end, close requests and errors into the
+// exit status.
+#include "sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "double_click.h"
+#include "embedded_frames.h"
+#include "pointer_scale.h"
+#include "text_input.h"
+#include "window_layout.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL starts libdbus, whose buffers stay until the process ends: only a shutdown of
+// libdbus for the whole process frees them, and SDL 2.26 does none.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __asan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
+
+namespace player {
+namespace {
+
+// Thrown by the program end and by a close request and caught only by run(), so that
+// nothing of any caller runs after it.
+struct ProgramEnd {};
+
+constexpr int kEndedStatus = 0;
+constexpr int kFailedStatus = 1;
+
+constexpr std::int16_t kEscapeCharacter = 27;
+
+// The window systems the window can be seen on. Without one SDL falls back silently to a
+// driver that shows nothing, such as "offscreen".
+constexpr std::array<std::string_view, 2> kWindowSystems{"x11", "wayland"};
+
+// The button and shift states of a pointer move, in the classic bits.
+constexpr std::int16_t kLeftButtonBit = 1;
+constexpr std::int16_t kRightButtonBit = 2;
+constexpr std::int16_t kMiddleButtonBit = 4;
+constexpr std::int16_t kShiftBit = 1;
+constexpr std::int16_t kControlBit = 2;
+constexpr std::int16_t kAltBit = 4;
+
+// The Motif window-manager hints, property _MOTIF_WM_HINTS: five longs, the flags
+// saying which fields count, the functions, the decorations, input mode and status.
+constexpr long kMotifFunctionsGiven = 1L << 0;
+constexpr long kMotifDecorationsGiven = 1L << 1;
+constexpr long kMotifFunctionMove = 1L << 2;
+constexpr long kMotifDecorationBorder = 1L << 1;
+constexpr long kMotifDecorationTitle = 1L << 3;
+
+constexpr int kWindowSurfaceBytesPerPixel = 4;
+
+constexpr SDL_Rect kFrameRect{kPictureBorderWidth, kPictureBorderWidth, kFrameWidth, kFrameHeight};
+
+std::string sdl_failure(const std::string& what) {
+  return what + ": " + SDL_GetError();
+}
+
+std::array<Picture, kFrameCount> frames_for_holders() {
+  std::array<Picture, kFrameCount> holders;
+  for (int number = 1; number <= kFrameCount; ++number) {
+    const std::span<const std::uint8_t> file = embedded_frame_file(number);
+    if (const std::optional<std::string> fault = frame_bitmap_fault(file)) {
+      throw std::runtime_error("frame " + std::to_string(number) +
+                               " carried in the program is not a valid frame bitmap: " + *fault);
+    }
+    holders[static_cast<std::size_t>(number - 1)] = std::make_shared<const FramePicture>(file);
+  }
+  return holders;
+}
+
+// SDL's video subsystem, on a window system that shows the window.
+class SdlVideo {
+ public:
+  SdlVideo() {
+    // Without it SDL draws through software OpenGL, which recreates the X window (losing
+    // its properties) and makes every update several times slower.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The click that activates the window is a click like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A player is no reason to keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      throw std::runtime_error(sdl_failure("no window system can be reached"));
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (std::ranges::find(kWindowSystems, driver) == kWindowSystems.end()) {
+      SDL_Quit();
+      throw std::runtime_error("no window system can be reached: SDL's video driver is \"" +
+                               std::string(driver) + "\", which shows nothing");
+    }
+  }
+  ~SdlVideo() { SDL_Quit(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+struct WindowDestroyer {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+std::int16_t button_state(std::uint32_t sdl_buttons) {
+  std::int16_t state = 0;
+  if ((sdl_buttons & SDL_BUTTON_LMASK) != 0) {
+    state |= kLeftButtonBit;
+  }
+  if ((sdl_buttons & SDL_BUTTON_RMASK) != 0) {
+    state |= kRightButtonBit;
+  }
+  if ((sdl_buttons & SDL_BUTTON_MMASK) != 0) {
+    state |= kMiddleButtonBit;
+  }
+  return state;
+}
+
+std::int16_t shift_state(SDL_Keymod modifiers) {
+  std::int16_t state = 0;
+  if ((modifiers & KMOD_SHIFT) != 0) {
+    state |= kShiftBit;
+  }
+  if ((modifiers & KMOD_CTRL) != 0) {
+    state |= kControlBit;
+  }
+  if ((modifiers & KMOD_ALT) != 0) {
+    state |= kAltBit;
+  }
+  return state;
+}
+
+bool over_picture(int client_x, int client_y) {
+  return client_x >= 0 && client_x < kClientWidth && client_y >= 0 && client_y < kClientHeight;
+}
+
+std::optional<std::string> surface_fault(const SDL_Surface& surface) {
+  if (surface.format->BytesPerPixel != kWindowSurfaceBytesPerPixel) {
+    return "the window surface has " + std::to_string(surface.format->BytesPerPixel) +
+           " bytes per pixel (" + SDL_GetPixelFormatName(surface.format->format) + "), not " +
+           std::to_string(kWindowSurfaceBytesPerPixel);
+  }
+  if (surface.w < kClientWidth || surface.h < kClientHeight) {
+    return "the window surface is " + std::to_string(surface.w) + " x " +
+           std::to_string(surface.h) + " pixels, smaller than the client area";
+  }
+  return std::nullopt;
+}
+
+// Keeps the window surface locked, where it needs locking, while it is drawn into.
+class SurfaceLock {
+ public:
+  explicit SurfaceLock(SDL_Surface& surface) : surface_(surface) {
+    if (SDL_MUSTLOCK(&surface_) && SDL_LockSurface(&surface_) != 0) {
+      throw std::runtime_error(sdl_failure("cannot lock the window surface"));
+    }
+  }
+  ~SurfaceLock() {
+    if (SDL_MUSTLOCK(&surface_)) {
+      SDL_UnlockSurface(&surface_);
+    }
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+ private:
+  SDL_Surface& surface_;
+};
+
+std::uint32_t* surface_row(SDL_Surface& surface, int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface.pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface.pitch);
+}
+
+// Picture1 without a picture: its sunken edge and background, as far as the client area
+// shows them.
+void draw_picture_box(SDL_Surface& surface) {
+  const SurfaceLock lock(surface);
+  for (int y = 0; y < kClientHeight; ++y) {
+    std::uint32_t* pixel = surface_row(surface, y);
+    for (int x = 0; x < kClientWidth; ++x) {
+      const Rgb colour = picture_box_colour(x, y);
+      pixel[x] = SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+    }
+  }
+}
+
+// The eight window-surface pixels of each byte of a picture row, leftmost pixel first: a
+// row expands by copying whole entries, several times faster than testing bit by bit.
+class ByteExpansion {
+ public:
+  explicit ByteExpansion(const SDL_PixelFormat& format) {
+    const std::array<std::uint32_t, 2> colours{SDL_MapRGB(&format, 0, 0, 0),
+                                               SDL_MapRGB(&format, 255, 255, 255)};
+    for (std::size_t byte = 0; byte < pixels_.size(); ++byte) {
+      for (std::size_t bit = 0; bit < kPixelsPerByte; ++bit) {
+        pixels_[byte][bit] = colours[(byte >> (kPixelsPerByte - 1 - bit)) & 1U];
+      }
+    }
+  }
+
+  // Expands the picture's 1-bit rows into the inner area, its top-left pixel on the inner
+  // area's top-left pixel.
+  void draw(SDL_Surface& surface, const FramePicture& picture) const {
+    constexpr std::size_t kWholeBytes = kFrameWidth / kPixelsPerByte;
+    constexpr std::size_t kPixelsInLastByte = kFrameWidth % kPixelsPerByte;
+    const SurfaceLock lock(surface);
+    for (int y = 0; y < kFrameHeight; ++y) {
+      const std::span<const std::uint8_t> bits = picture.row(y);
+      std::uint32_t* pixel = surface_row(surface, kPictureBorderWidth + y) + kPictureBorderWidth;
+      for (std::size_t byte = 0; byte < kWholeBytes; ++byte) {
+        std::memcpy(pixel, pixels_[bits[byte]].data(), sizeof(pixels_[0]));
+        pixel += kPixelsPerByte;
+      }
+      std::memcpy(pixel, pixels_[bits[kWholeBytes]].data(),
+                  kPixelsInLastByte * sizeof(std::uint32_t));
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPixelsPerByte = 8;
+  std::array<std::array<std::uint32_t, kPixelsPerByte>, 256> pixels_;
+};
+
+}  // namespace
+
+class SdlPlatform::Session {
+ public:
+  Session()
+      : holders_(frames_for_holders()),
+        window_(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN)) {
+    if (!window_) {
+      throw std::runtime_error(sdl_failure("cannot build the window"));
+    }
+    surface_ = SDL_GetWindowSurface(window_.get());
+    if (surface_ == nullptr) {
+      throw std::runtime_error(sdl_failure("cannot take the window surface"));
+    }
+    if (const std::optional<std::string> fault = surface_fault(*surface_)) {
+      throw std::runtime_error("cannot draw into the window: " + *fault);
+    }
+    draw_picture_box(*surface_);
+    expansion_.emplace(*surface_->format);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_.get(), &info) != SDL_TRUE) {
+      throw std::runtime_error(sdl_failure("cannot reach the window system's window"));
+    }
+    if (info.subsystem == SDL_SYSWM_X11) {
+      display_ = info.info.x11.display;
+      ask_for_move_only(info.info.x11.window);
+      leave_placement_to_window_manager(info.info.x11.window);
+      // The raw X events carry the server's time of each button press.
+      SDL_SetEventFilter(&take_press_times, this);
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+    // The window takes no dropped files or texts, whose names SDL would hand over to be
+    // freed.
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+    SDL_StartTextInput();
+  }
+
+  ~Session() {
+    if (display_ != nullptr) {
+      SDL_SetEventFilter(nullptr, nullptr);
+    }
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  int run(FormEvents& form) {
+    assert(form_ == nullptr && "run() runs once");
+    form_ = &form;
+    try {
+      show_window();
+      if (!wait_for_first_activation()) {
+        return kEndedStatus;
+      }
+      form.OnFormActivate();
+      // An activation that returns leaves the window handling its events as they come.
+      for (;;) {
+        pump_events();
+        if (SDL_WaitEvent(nullptr) == 0) {
+          throw std::runtime_error(sdl_failure("cannot wait for the window's events"));
+        }
+      }
+    } catch (const ProgramEnd&) {
+      return kEndedStatus;
+    } catch (const std::exception& error) {
+      std::cerr << kProgramName << ": " << error.what() << '\n';
+      return kFailedStatus;
+    }
+  }
+
+  void pump_events() {
+    assert(form_ != nullptr && "events are pumped only while the program runs");
+    while (!kept_.empty()) {
+      const SDL_Event event = kept_.front();
+      kept_.pop_front();
+      dispatch(event);
+    }
+    // One look at the window system; what arrives while the handlers run waits for the
+    // next pump, so a flood of events cannot hold the display loop.
+    SDL_PumpEvents();
+    SDL_Event event;
+    for (;;) {
+      const int taken = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      if (taken < 0) {
+        throw std::runtime_error(sdl_failure("cannot take the window's events"));
+      }
+      if (taken == 0) {
+        break;
+      }
+      dispatch(event);
+    }
+    // Every press of this pump has had its time; one that SDL did not report must not
+    // pair with a later press.
+    press_times_.clear();
+  }
+
+  Picture take_picture(int holder) const {
+    if (holder < 1 || holder > kFrameCount) {
+      throw std::invalid_argument("there is no image holder " + std::to_string(holder) +
+                                  "; they run from 1 to " + std::to_string(kFrameCount));
+    }
+    return holders_[static_cast<std::size_t>(holder - 1)];
+  }
+
+  bool show_picture(const Picture& picture) {
+    if (!picture) {
+      std::cerr << kProgramName << ": there is no picture to show\n";
+      return false;
+    }
+    SDL_Surface* surface = window_surface();
+    if (surface == nullptr) {
+      return false;
+    }
+    expansion_->draw(*surface, *picture);
+    shown_ = picture;
+    if (SDL_UpdateWindowSurfaceRects(window_.get(), &kFrameRect, 1) != 0) {
+      std::cerr << kProgramName << ": " << sdl_failure("cannot show the frame") << '\n';
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // No window-menu functions but moving, and no decorations but the title and border:
+  // a window manager that honours this shows no buttons and no window menu.
+  void ask_for_move_only(::Window window) {
+    const Atom hints_atom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    const std::array<long, 5> hints{kMotifFunctionsGiven | kMotifDecorationsGiven,
+                                    kMotifFunctionMove,
+                                    kMotifDecorationBorder | kMotifDecorationTitle, 0, 0};
+    XChangeProperty(display_, window, hints_atom, hints_atom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints.data()),
+                    static_cast<int>(hints.size()));
+    XFlush(display_);
+  }
+
+  // SDL asks for the position it chose itself; without that request a window manager
+  // places the window where it puts new windows.
+  void leave_placement_to_window_manager(::Window window) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) {
+      throw std::runtime_error("out of memory for the window's size hints");
+    }
+    long given = 0;
+    if (XGetWMNormalHints(display_, window, hints, &given) != 0) {
+      hints->flags &= ~(USPosition | PPosition);
+      XSetWMNormalHints(display_, window, hints);
+    }
+    XFree(hints);
+  }
+
+  void show_window() {
+    SDL_ShowWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
+    // Keys typed into the window must reach it without a click first, also where no
+    // window manager hands out the focus.
+    if (display_ != nullptr && SDL_SetWindowInputFocus(window_.get()) != 0) {
+      throw std::runtime_error(sdl_failure("cannot give the window the keyboard focus"));
+    }
+  }
+
+  // Waits until the shown window is first exposed or gains the focus, keeping every
+  // other event for the first pump. False when the window system asked to close first.
+  bool wait_for_first_activation() {
+    for (;;) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) == 0) {
+        throw std::runtime_error(sdl_failure("cannot wait for the window's events"));
+      }
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        return false;
+      }
+      if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                            event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+        repaint();
+        return true;
+      }
+      kept_.push_back(event);
+    }
+  }
+
+  // The one place where the window system's events meet the window's handlers.
+  void dispatch(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_TEXTINPUT:
+        for (const std::int16_t code : key_codes_from_text(event.text.text)) {
+          form_->OnPictureKeyPress(code);
+        }
+        break;
+      case SDL_KEYDOWN:
+        // ESC types no text; every other character arrives as text input.
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+          form_->OnPictureKeyPress(kEscapeCharacter);
+        }
+        break;
+      case SDL_MOUSEMOTION: {
+        const ScalePosition position = pointer_scale(event.motion.x, event.motion.y);
+        form_->OnPictureMouseMove(button_state(event.motion.state), shift_state(SDL_GetModState()),
+                                  position.x, position.y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT &&
+            clicks_.press({press_time(event.button), event.button.x, event.button.y}) ==
+                ClickJudge::Outcome::kDoubleClick) {
+          form_->OnPictureDblClick();
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT &&
+            clicks_.release(over_picture(event.button.x, event.button.y)) ==
+                ClickJudge::Outcome::kClick) {
+          form_->OnPictureClick();
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          repaint();
+        } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          throw ProgramEnd{};
+        }
+        break;
+      case SDL_QUIT:
+        throw ProgramEnd{};
+      default:
+        break;
+    }
+  }
+
+  // When the press happened: the X server's time where the window system gives one,
+  // else SDL's, which only tells when the press was pumped.
+  std::uint32_t press_time(const SDL_MouseButtonEvent& press) {
+    if (press_times_.empty()) {
+      return press.timestamp;
+    }
+    const std::uint32_t time = press_times_.front();
+    press_times_.pop_front();
+    return time;
+  }
+
+  // Runs as SDL queues each event: notes the server time of each primary-button press,
+  // in order, and drops the raw X events, which nothing else reads.
+  static int SDLCALL take_press_times(void* session, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) {
+      return 1;
+    }
+    const SDL_SysWMmsg& message = *event->syswm.msg;
+    if (message.subsystem == SDL_SYSWM_X11) {
+      const XEvent& raw = message.msg.x11.event;
+      if (raw.type == ButtonPress && raw.xbutton.button == Button1) {
+        static_cast<Session*>(session)->press_times_.push_back(
+            static_cast<std::uint32_t>(raw.xbutton.time));
+      }
+    }
+    return 0;
+  }
+
+  // The window surface, drawn afresh when SDL has made a new one; nothing when it fails,
+  // which is reported.
+  SDL_Surface* window_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) {
+      std::cerr << kProgramName << ": " << sdl_failure("cannot take the window surface") << '\n';
+      return nullptr;
+    }
+    if (surface != surface_) {
+      if (const std::optional<std::string> fault = surface_fault(*surface)) {
+        std::cerr << kProgramName << ": cannot draw into the window: " << *fault << '\n';
+        return nullptr;
+      }
+      draw_picture_box(*surface);
+      expansion_.emplace(*surface->format);
+      if (shown_) {
+        expansion_->draw(*surface, *shown_);
+      }
+      surface_ = surface;
+    }
+    return surface;
+  }
+
+  void repaint() {
+    if (window_surface() == nullptr || SDL_UpdateWindowSurface(window_.get()) != 0) {
+      throw std::runtime_error(sdl_failure("cannot repaint the window"));
+    }
+  }
+
+  std::array<Picture, kFrameCount> holders_;  // index 0 for Image1
+  SdlVideo video_;
+  std::unique_ptr<SDL_Window, WindowDestroyer> window_;
+  SDL_Surface* surface_ = nullptr;          // the window surface as last drawn
+  std::optional<ByteExpansion> expansion_;  // for the pixel format of surface_
+  Display* display_ = nullptr;              // the X display, when the window system is X11
+  Picture shown_;                           // Picture1's picture, none before the first show
+  FormEvents* form_ = nullptr;
+  std::deque<SDL_Event> kept_;             // events that came before the first activation
+  std::deque<std::uint32_t> press_times_;  // server times of presses SDL has yet to hand out
+  ClickJudge clicks_;
+};
+
+SdlPlatform::SdlPlatform() : session_(std::make_unique<Session>()) {}
+
+SdlPlatform::~SdlPlatform() = default;
+
+int SdlPlatform::run(FormEvents& form) {
+  return session_->run(form);
+}
+
+void SdlPlatform::pump_events() {
+  session_->pump_events();
+}
+
+void SdlPlatform::end_program() {
+  throw ProgramEnd{};
+}
+
+Picture SdlPlatform::take_picture(int holder) {
+  return session_->take_picture(holder);
+}
+
+bool SdlPlatform::show_picture(const Picture& picture) {
+  return session_->show_picture(picture);
+}
+
+}  // namespace player
