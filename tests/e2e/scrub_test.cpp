@@ -1,0 +1,75 @@
+// The pointer in scrub mode: a click turns it on, each move steps one frame and stops
+// the cams there, the next click brings back the motion from before, and a double click
+// ends the program.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frame_numbers.h"
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Point {
+  int x;  // pixels of the window's inner area
+  int y;
+};
+
+// A column in the middle of the picture, at four heights.
+constexpr Point kStart{190, 100};
+constexpr Point kLower{190, 160};
+constexpr Point kLowest{190, 220};
+constexpr Point kHigher{190, 130};
+
+constexpr auto kStill = 300ms;  // dozens of passes at the scrub delay
+constexpr auto kAfterMove = 500ms;
+constexpr auto kResumed = 500ms;
+constexpr std::size_t kFewestResumedFrames = 4;
+constexpr int kLargestSeenStep = 8;  // forward steps between two readings of a fast run
+
+TEST(Scrub, ClickMovesStepOneFrameEachClickAgainResumesDoubleClickEnds) {
+  Harness harness;
+  ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
+
+  // Outside scrub mode this move only sets the speed; the click then finds the pointer
+  // where it is and adds no move of its own.
+  harness.move_to(kStart.x, kStart.y);
+  harness.click();
+  // The first move in scrub mode stops the cams.
+  harness.move_to(kLower.x, kLower.y);
+  int frame = 0;
+  ASSERT_TRUE(harness.wait_until_still(kStill, kStartTimeout, frame));
+
+  harness.move_to(kLowest.x, kLowest.y);
+  const int below = steps_on(frame, 1);
+  ASSERT_TRUE(one_change(harness.watch(kAfterMove), frame, below))
+      << "moving down; " << harness.program_state();
+
+  harness.move_to(kHigher.x, kHigher.y);
+  ASSERT_TRUE(one_change(harness.watch(kAfterMove), below, frame))
+      << "moving up; " << harness.program_state();
+
+  // The motion saved by the first click was the run after start-up: forwards.
+  harness.click();
+  const FrameTrace resumed = harness.watch(kResumed);
+  const std::vector<int> frames = resumed.frames();
+  ASSERT_GE(frames.size(), kFewestResumedFrames)
+      << "the cams did not run again; the screen showed: " << resumed.describe() << "; "
+      << harness.program_state();
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    const int steps = steps_between(frames[i - 1], frames[i]);
+    ASSERT_TRUE(steps >= 1 && steps <= kLargestSeenStep &&
+                lift_setting_of(frames[i]) == lift_setting_of(frame))
+        << "not forwards from frame " << frames[i - 1]
+        << "; the screen showed: " << resumed.describe();
+  }
+
+  harness.double_click();
+  EXPECT_TRUE(harness.ends_within(kEndTimeout, Ending::kSuccess)) << "after the double click";
+}
+
+}  // namespace
+}  // namespace e2e
