@@ -50,16 +50,13 @@ TEST_F(ClickTest, ScrubModeResumesTheMotionSavedWhenItWasTurnedOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    CountingClock no_delay;
-    Form1 window(fake, no_delay);
-    fake.bind(window);
-    fake.queue(kLoadingPumps + 2, c.before);
-    fake.queue(kLoadingPumps + 3, {Click{}, MouseMove{1, 5}});
-    fake.queue(kLoadingPumps + 4, {Click{}});
-    fake.end_script_at(kLoadingPumps + 7);
-    EXPECT_THROW(window.OnFormActivate(), ScriptEnded);
-    const std::vector<int> shown(fake.shown().end() - 5, fake.shown().end());
+    BoundPlayer player;
+    player.platform.queue(kLoadingPumps + 2, c.before);
+    player.platform.queue(kLoadingPumps + 3, {Click{}, MouseMove{1, 5}});
+    player.platform.queue(kLoadingPumps + 4, {Click{}});
+    player.platform.end_script_at(kLoadingPumps + 7);
+    EXPECT_THROW(player.form.OnFormActivate(), ScriptEnded);
+    const std::vector<int> shown(player.platform.shown().end() - 5, player.platform.shown().end());
     EXPECT_EQ(shown, c.frames);
   }
 }
@@ -77,17 +74,15 @@ TEST_F(ClickTest, AClickDuringTheLoadingLeavesScrubModeOnAndSavesNAsItStood) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    CountingClock no_delay;
-    Form1 window(fake, no_delay);
-    fake.bind(window);
-    fake.queue(20, c.loading);
-    fake.queue(kLoadingPumps + 3, {Click{}});
-    fake.end_script_at(kLoadingPumps + 6);
-    EXPECT_THROW(window.OnFormActivate(), ScriptEnded);
-    const std::vector<int> shown(fake.shown().begin() + 1, fake.shown().end());
+    BoundPlayer player;
+    player.platform.queue(20, c.loading);
+    player.platform.queue(kLoadingPumps + 3, {Click{}});
+    player.platform.end_script_at(kLoadingPumps + 6);
+    EXPECT_THROW(player.form.OnFormActivate(), ScriptEnded);
+    const std::vector<int> shown(player.platform.shown().begin() + 1,
+                                 player.platform.shown().end());
     EXPECT_EQ(shown, c.frames);
-    EXPECT_EQ(window.nm, 0);
+    EXPECT_EQ(player.form.nm, 0);
   }
 }
 
@@ -140,19 +135,16 @@ TEST_F(ClickTest, ACommandEarlierInTheSwitchOffPumpIsLost) {
 TEST_F(ClickTest, ADoubleClickEndsTheProgramInEitherModeAndNothingBehindItIsHandled) {
   for (int scrub : {0, 1}) {
     SCOPED_TRACE("scrub mode " + std::to_string(scrub));
-    FakePlatform fake;
-    CountingClock no_delay;
-    Form1 window(fake, no_delay);
-    fake.bind(window);
-    fake.queue(kLoadingPumps + 1,
-               scrub ? std::vector<FakeEvent>{Click{}} : std::vector<FakeEvent>{});
-    fake.queue(kLoadingPumps + 2, {DblClick{}, key('-'), Click{}});
-    fake.end_script_at(1000);
-    EXPECT_THROW(window.OnFormActivate(), ProgramEnded);
-    EXPECT_TRUE(fake.ended());
-    EXPECT_EQ(fake.shown().size(), 3u);
-    EXPECT_EQ(window.n, 1);
-    EXPECT_EQ(window.nm, scrub);
+    BoundPlayer player;
+    player.platform.queue(kLoadingPumps + 1,
+                          scrub ? std::vector<FakeEvent>{Click{}} : std::vector<FakeEvent>{});
+    player.platform.queue(kLoadingPumps + 2, {DblClick{}, key('-'), Click{}});
+    player.platform.end_script_at(1000);
+    EXPECT_THROW(player.form.OnFormActivate(), ProgramEnded);
+    EXPECT_TRUE(player.platform.ended());
+    EXPECT_EQ(player.platform.shown().size(), 3u);
+    EXPECT_EQ(player.form.n, 1);
+    EXPECT_EQ(player.form.nm, scrub);
   }
 }
 

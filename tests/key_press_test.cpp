@@ -93,15 +93,12 @@ TEST_F(KeyPressTest, KeysHandledInOnePumpFromTheStartUpRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    CountingClock no_delay;
-    Form1 window(fake, no_delay);
-    fake.bind(window);
+    BoundPlayer player;
     // The start-up run shows holders 2, 3, 4, 5, 6: step 5 after pass 5.
-    fake.queue(kLoadingPumps + 5, c.keys);
-    fake.end_script_at(kLoadingPumps + 8);
-    EXPECT_THROW(window.OnFormActivate(), ScriptEnded);
-    const std::vector<int> shown(fake.shown().end() - 3, fake.shown().end());
+    player.platform.queue(kLoadingPumps + 5, c.keys);
+    player.platform.end_script_at(kLoadingPumps + 8);
+    EXPECT_THROW(player.form.OnFormActivate(), ScriptEnded);
+    const std::vector<int> shown(player.platform.shown().end() - 3, player.platform.shown().end());
     EXPECT_EQ(shown, c.frames);
   }
 }

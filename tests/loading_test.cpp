@@ -50,18 +50,15 @@ TEST_F(LoadingTest, EndingDuringTheLoadingTakesNoFurtherFrame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    CountingClock no_delay;
-    Form1 window(fake, no_delay);
-    fake.bind(window);
-    fake.queue(c.pump, {c.event, key('-')});
-    EXPECT_THROW(window.OnFormActivate(), ProgramEnded);
-    EXPECT_TRUE(fake.ended());
-    EXPECT_EQ(fake.taken().size(), static_cast<std::size_t>(c.pump + 1));
-    EXPECT_EQ(fake.pumps(), c.pump);
-    EXPECT_EQ(fake.shown(), std::vector<int>{1});
+    BoundPlayer player;
+    player.platform.queue(c.pump, {c.event, key('-')});
+    EXPECT_THROW(player.form.OnFormActivate(), ProgramEnded);
+    EXPECT_TRUE(player.platform.ended());
+    EXPECT_EQ(player.platform.taken().size(), static_cast<std::size_t>(c.pump + 1));
+    EXPECT_EQ(player.platform.pumps(), c.pump);
+    EXPECT_EQ(player.platform.shown(), std::vector<int>{1});
     // The key behind the end in the same pump was never handled.
-    EXPECT_EQ(window.n, 0);
+    EXPECT_EQ(player.form.n, 0);
   }
 }
 
@@ -78,19 +75,16 @@ TEST_F(LoadingTest, EventsDuringTheLoadingNeitherShowAFrameNorChangeTheFirstPass
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    CountingClock no_delay;
-    Form1 window(fake, no_delay);
-    fake.bind(window);
-    fake.queue(1, c.events);
-    fake.queue(40, c.events);
-    fake.end_script_at(kLoadingPumps + 1);
-    EXPECT_THROW(window.OnFormActivate(), ScriptEnded);
-    EXPECT_EQ(fake.shown(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(fake.pumps_before_show().back(), kLoadingPumps);
-    EXPECT_EQ(window.k, 1000000);
-    EXPECT_EQ(window.hl, 0);
-    EXPECT_EQ(window.updo, 1);
+    BoundPlayer player;
+    player.platform.queue(1, c.events);
+    player.platform.queue(40, c.events);
+    player.platform.end_script_at(kLoadingPumps + 1);
+    EXPECT_THROW(player.form.OnFormActivate(), ScriptEnded);
+    EXPECT_EQ(player.platform.shown(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(player.platform.pumps_before_show().back(), kLoadingPumps);
+    EXPECT_EQ(player.form.k, 1000000);
+    EXPECT_EQ(player.form.hl, 0);
+    EXPECT_EQ(player.form.updo, 1);
   }
 }
 

@@ -12,10 +12,17 @@ namespace player::testing {
 
 inline constexpr int kLoadingPumps = 71;
 
-class PlayerTest : public ::testing::Test {
- protected:
-  PlayerTest() { platform.bind(form); }
+// A Form1 bound to a fake platform of its own, with a clock that takes no time.
+struct BoundPlayer {
+  BoundPlayer() { platform.bind(form); }
 
+  FakePlatform platform;
+  CountingClock clock;
+  Form1 form{platform, clock};
+};
+
+class PlayerTest : public ::testing::Test, protected BoundPlayer {
+ protected:
   // Runs the activation through `passes` passes of the display loop.
   void run_passes(int passes) {
     platform.end_script_at(kLoadingPumps + passes);
@@ -29,10 +36,7 @@ class PlayerTest : public ::testing::Test {
   }
 
   // Loads the frames with no events, so that DisplayPass can be called directly.
-  void load() {
-    form.LoadFrames();
-    first_direct_pump_ = platform.pumps();
-  }
+  void load() { form.LoadFrames(); }
 
   // Runs one pass directly with the state as the test set it, and returns the step shown.
   int pass() {
@@ -40,9 +44,8 @@ class PlayerTest : public ::testing::Test {
     return shown_step();
   }
 
-  // The step (0 to 17) and lift setting of the last frame shown.
+  // The step (0 to 17) of the last frame shown.
   int shown_step() const { return (platform.shown().back() - 1) % kStepsPerTurn; }
-  int shown_lift() const { return (platform.shown().back() - 1) / kStepsPerTurn; }
 
   // The holder numbers shown by the display loop, after the loading's frame 1.
   std::vector<int> shown_by_loop() const {
@@ -55,11 +58,6 @@ class PlayerTest : public ::testing::Test {
     form.m = m_value;
     form.mm = mm_value;
   }
-
-  FakePlatform platform;
-  CountingClock clock;
-  Form1 form{platform, clock};
-  int first_direct_pump_ = 0;
 };
 
 inline KeyPress key(char c) {

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
-#include "form1.h"
+#include "player_fixture.h"
 
 namespace player::testing {
 namespace {
 
 constexpr long kEventsInAll = 1000000;
 constexpr int kPumpsPerRun = 4000;
-constexpr int kLoadingPumps = 71;
 constexpr int kLargestGroup = 8;  // events in one pump
 
 class EventSource {
@@ -87,10 +85,9 @@ class EventSource {
 // ends; returns the number of events sent, and reports the first broken invariant.
 long run_and_check(std::uint64_t seed) {
   EventSource source(seed);
-  FakePlatform platform;
-  CountingClock clock;
-  Form1 form(platform, clock);
-  platform.bind(form);
+  BoundPlayer player;
+  FakePlatform& platform = player.platform;
+  Form1& form = player.form;
   long events = 0;
   const auto queue = [&](int pump) {
     std::vector<FakeEvent> group = source.group();
