@@ -6,7 +6,7 @@
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS := $(shell nproc)
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev \
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxext-dev libxtst-dev \
 	libgtest-dev libbenchmark-dev xvfb hershey-fonts-data
 
 .PHONY: run test bench frames deps build format

@@ -1,10 +1,11 @@
-// The platform layer over SDL2, and the only code of the program that includes SDL or
-// X11 headers. It gives the 72 image holders their frames, builds Form1's window (title,
-// fixed border without buttons, 384 x 302 client area) with Picture1's edge and
-// background drawn into the window surface, raises the activation once, turns the window
-// system's events into calls of the five handlers, draws each shown picture straight
-// from its 1-bit rows, and turns the program end, close requests and errors into the
-// exit status.
+// The platform layer over SDL2; with x11_shared_image.cpp, the only code of the program
+// that includes SDL or X11 headers. It gives the 72 image holders their frames, builds Form1's
+// window (title, fixed border without buttons, 384 x 302 client area) with Picture1's edge and
+// background drawn into a copy of the client area (an image shared with the X server
+// where it can have one, else SDL's window surface), raises the activation once, turns
+// the window system's events into calls of the five handlers, draws each shown picture
+// straight from its 1-bit rows, and turns the program end, close requests and errors
+// into the exit status.
 #include "sdl_platform.h"
 
 #include <SDL.h>
@@ -27,9 +28,11 @@
 
 #include "double_click.h"
 #include "embedded_frames.h"
+#include "frame_expansion.h"
 #include "pointer_scale.h"
 #include "text_input.h"
 #include "window_layout.h"
+#include "x11_shared_image.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL starts libdbus, whose buffers stay until the process ends: only a shutdown of
@@ -190,60 +193,26 @@ class SurfaceLock {
   SDL_Surface& surface_;
 };
 
-std::uint32_t* surface_row(SDL_Surface& surface, int y) {
-  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface.pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * surface.pitch);
+PixelArea client_pixels(SDL_Surface& surface) {
+  return {static_cast<std::uint8_t*>(surface.pixels), surface.pitch};
 }
 
-// Picture1 without a picture: its sunken edge and background, as far as the client area
-// shows them.
+ByteExpansion expansion_for(const SDL_PixelFormat& format) {
+  return ByteExpansion(SDL_MapRGB(&format, 0, 0, 0), SDL_MapRGB(&format, 255, 255, 255));
+}
+
 void draw_picture_box(SDL_Surface& surface) {
   const SurfaceLock lock(surface);
-  for (int y = 0; y < kClientHeight; ++y) {
-    std::uint32_t* pixel = surface_row(surface, y);
-    for (int x = 0; x < kClientWidth; ++x) {
-      const Rgb colour = picture_box_colour(x, y);
-      pixel[x] = SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
-    }
-  }
+  draw_picture_box(client_pixels(surface), [&surface](const Rgb& colour) {
+    return SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  });
 }
 
-// The eight window-surface pixels of each byte of a picture row, leftmost pixel first: a
-// row expands by copying whole entries, several times faster than testing bit by bit.
-class ByteExpansion {
- public:
-  explicit ByteExpansion(const SDL_PixelFormat& format) {
-    const std::array<std::uint32_t, 2> colours{SDL_MapRGB(&format, 0, 0, 0),
-                                               SDL_MapRGB(&format, 255, 255, 255)};
-    for (std::size_t byte = 0; byte < pixels_.size(); ++byte) {
-      for (std::size_t bit = 0; bit < kPixelsPerByte; ++bit) {
-        pixels_[byte][bit] = colours[(byte >> (kPixelsPerByte - 1 - bit)) & 1U];
-      }
-    }
-  }
-
-  // Expands the picture's 1-bit rows into the inner area, its top-left pixel on the inner
-  // area's top-left pixel.
-  void draw(SDL_Surface& surface, const FramePicture& picture) const {
-    constexpr std::size_t kWholeBytes = kFrameWidth / kPixelsPerByte;
-    constexpr std::size_t kPixelsInLastByte = kFrameWidth % kPixelsPerByte;
-    const SurfaceLock lock(surface);
-    for (int y = 0; y < kFrameHeight; ++y) {
-      const std::span<const std::uint8_t> bits = picture.row(y);
-      std::uint32_t* pixel = surface_row(surface, kPictureBorderWidth + y) + kPictureBorderWidth;
-      for (std::size_t byte = 0; byte < kWholeBytes; ++byte) {
-        std::memcpy(pixel, pixels_[bits[byte]].data(), sizeof(pixels_[0]));
-        pixel += kPixelsPerByte;
-      }
-      std::memcpy(pixel, pixels_[bits[kWholeBytes]].data(),
-                  kPixelsInLastByte * sizeof(std::uint32_t));
-    }
-  }
-
- private:
-  static constexpr std::size_t kPixelsPerByte = 8;
-  std::array<std::array<std::uint32_t, kPixelsPerByte>, 256> pixels_;
-};
+void draw_picture(SDL_Surface& surface, const ByteExpansion& expansion,
+                  const FramePicture& picture) {
+  const SurfaceLock lock(surface);
+  expansion.draw(client_pixels(surface).inner(), picture);
+}
 
 }  // namespace
 
@@ -256,15 +225,6 @@ class SdlPlatform::Session {
     if (!window_) {
       throw std::runtime_error(sdl_failure("cannot build the window"));
     }
-    surface_ = SDL_GetWindowSurface(window_.get());
-    if (surface_ == nullptr) {
-      throw std::runtime_error(sdl_failure("cannot take the window surface"));
-    }
-    if (const std::optional<std::string> fault = surface_fault(*surface_)) {
-      throw std::runtime_error("cannot draw into the window: " + *fault);
-    }
-    draw_picture_box(*surface_);
-    expansion_.emplace(*surface_->format);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_.get(), &info) != SDL_TRUE) {
@@ -272,6 +232,22 @@ class SdlPlatform::Session {
     }
     if (info.subsystem == SDL_SYSWM_X11) {
       display_ = info.info.x11.display;
+      client_image_ = SharedClientImage::create(display_, info.info.x11.window);
+    }
+    if (!client_image_) {
+      surface_ = SDL_GetWindowSurface(window_.get());
+      if (surface_ == nullptr) {
+        throw std::runtime_error(sdl_failure("cannot take the window surface"));
+      }
+      if (const std::optional<std::string> fault = surface_fault(*surface_)) {
+        throw std::runtime_error("cannot draw into the window: " + *fault);
+      }
+      draw_picture_box(*surface_);
+      expansion_.emplace(expansion_for(*surface_->format));
+    }
+    // Set once the window's drawing is settled, which could otherwise still remake the
+    // X window, and before the window is shown.
+    if (display_ != nullptr) {
       ask_for_move_only(info.info.x11.window);
       leave_placement_to_window_manager(info.info.x11.window);
       // The raw X events carry the server's time of each button press.
@@ -356,11 +332,14 @@ class SdlPlatform::Session {
       std::cerr << kProgramName << ": there is no picture to show\n";
       return false;
     }
+    if (client_image_) {
+      return client_image_->show(picture);
+    }
     SDL_Surface* surface = window_surface();
     if (surface == nullptr) {
       return false;
     }
-    expansion_->draw(*surface, *picture);
+    draw_picture(*surface, *expansion_, *picture);
     shown_ = picture;
     if (SDL_UpdateWindowSurfaceRects(window_.get(), &kFrameRect, 1) != 0) {
       std::cerr << kProgramName << ": " << sdl_failure("cannot show the frame") << '\n';
@@ -497,9 +476,12 @@ class SdlPlatform::Session {
     const SDL_SysWMmsg& message = *event->syswm.msg;
     if (message.subsystem == SDL_SYSWM_X11) {
       const XEvent& raw = message.msg.x11.event;
+      auto& self = *static_cast<Session*>(session);
       if (raw.type == ButtonPress && raw.xbutton.button == Button1) {
-        static_cast<Session*>(session)->press_times_.push_back(
-            static_cast<std::uint32_t>(raw.xbutton.time));
+        self.press_times_.push_back(static_cast<std::uint32_t>(raw.xbutton.time));
+      }
+      if (self.client_image_) {
+        self.client_image_->note(raw);
       }
     }
     return 0;
@@ -519,9 +501,9 @@ class SdlPlatform::Session {
         return nullptr;
       }
       draw_picture_box(*surface);
-      expansion_.emplace(*surface->format);
+      expansion_.emplace(expansion_for(*surface->format));
       if (shown_) {
-        expansion_->draw(*surface, *shown_);
+        draw_picture(*surface, *expansion_, *shown_);
       }
       surface_ = surface;
     }
@@ -529,6 +511,12 @@ class SdlPlatform::Session {
   }
 
   void repaint() {
+    if (client_image_) {
+      if (!client_image_->put_again()) {
+        throw std::runtime_error("cannot repaint the window");
+      }
+      return;
+    }
     if (window_surface() == nullptr || SDL_UpdateWindowSurface(window_.get()) != 0) {
       throw std::runtime_error(sdl_failure("cannot repaint the window"));
     }
@@ -537,9 +525,12 @@ class SdlPlatform::Session {
   std::array<Picture, kFrameCount> holders_;  // index 0 for Image1
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDestroyer> window_;
+  Display* display_ = nullptr;  // the X display, when the window system is X11
+  // Where the window is drawn when the X server can read shared memory; else in SDL's
+  // window surface.
+  std::unique_ptr<SharedClientImage> client_image_;
   SDL_Surface* surface_ = nullptr;          // the window surface as last drawn
   std::optional<ByteExpansion> expansion_;  // for the pixel format of surface_
-  Display* display_ = nullptr;              // the X display, when the window system is X11
   Picture shown_;                           // Picture1's picture, none before the first show
   FormEvents* form_ = nullptr;
   std::deque<SDL_Event> kept_;             // events that came before the first activation
