@@ -8,6 +8,7 @@
 
 #include "embedded_frames.h"
 #include "frame_bitmap.h"
+#include "frame_expansion.h"
 #include "window_layout.h"
 
 namespace {
@@ -17,19 +18,6 @@ constexpr int kFourBytesPerPixel = 4;
 int fail(const char* what) {
   std::fprintf(stderr, "one_frame_window: %s: %s\n", what, SDL_GetError());
   return 1;
-}
-
-void draw_frame(SDL_Surface& surface, const player::FramePicture& frame) {
-  const Uint32 white = SDL_MapRGB(surface.format, 255, 255, 255);
-  const Uint32 black = SDL_MapRGB(surface.format, 0, 0, 0);
-  auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
-  for (int y = 0; y < player::kFrameHeight; ++y) {
-    auto* const row = reinterpret_cast<Uint32*>(
-        pixels + static_cast<std::ptrdiff_t>(y + player::kPictureBorderWidth) * surface.pitch);
-    for (int x = 0; x < player::kFrameWidth; ++x) {
-      row[x + player::kPictureBorderWidth] = frame.is_white(x, y) ? white : black;
-    }
-  }
 }
 
 }  // namespace
@@ -60,7 +48,11 @@ int main() {
   if (SDL_LockSurface(surface) != 0) {
     return fail("SDL_LockSurface");
   }
-  draw_frame(*surface, frame);
+  const player::ByteExpansion expansion(SDL_MapRGB(surface->format, 0, 0, 0),
+                                        SDL_MapRGB(surface->format, 255, 255, 255));
+  expansion.draw(
+      player::PixelArea{static_cast<std::uint8_t*>(surface->pixels), surface->pitch}.inner(),
+      frame);
   SDL_UnlockSurface(surface);
   if (SDL_UpdateWindowSurface(window) != 0) {
     return fail("SDL_UpdateWindowSurface");

@@ -6,30 +6,21 @@
 // millisecond or so, before its loop shows frame 2; a poll can miss that. Seeing frame 2
 // first therefore also counts: frame 1 was on the screen before that poll, so its time is
 // an upper bound, at most one poll late.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "embedded_frames.h"
-#include "frame_bitmap.h"
+#include "frame_set.h"
 #include "percentile.h"
+#include "player_process.h"
 #include "window_layout.h"
-
-extern char** environ;
+#include "x_client.h"
 
 namespace {
 
@@ -42,128 +33,7 @@ constexpr auto kRunTimeout = std::chrono::seconds(10);
 // player's own drawing would have to wait for; a short pause between looks keeps that
 // small against the times measured.
 constexpr auto kPollPause = std::chrono::microseconds(500);
-constexpr int kSearchDepth = 3;  // the root's children, a frame's child and one more
-constexpr unsigned long kRgbMask = 0xFFFFFF;
-constexpr unsigned long kWhite = 0xFFFFFF;
-constexpr unsigned long kBlack = 0x000000;
-
-// While the window is being made, mapped or destroyed, looking at it can fail; such a
-// look simply finds nothing, and the poll tries again.
-int ignore_error(Display*, XErrorEvent*) {
-  return 0;
-}
-
-class XConnection {
- public:
-  XConnection() : display_(XOpenDisplay(nullptr)) {
-    if (display_ == nullptr) {
-      throw std::runtime_error("cannot open the X display named by DISPLAY");
-    }
-    XSetErrorHandler(ignore_error);
-  }
-  ~XConnection() { XCloseDisplay(display_); }
-  XConnection(const XConnection&) = delete;
-  XConnection& operator=(const XConnection&) = delete;
-
-  Display* get() const { return display_; }
-
- private:
-  Display* display_;
-};
-
-// The window with the player's title among `parent`'s descendants down to `depth` levels,
-// or None. Without a window manager it is a child of the root; a window manager puts it
-// inside a frame of its own.
-Window find_titled_window(Display* display, Window parent, int depth) {
-  Window root_return = None;
-  Window parent_return = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, parent, &root_return, &parent_return, &children, &count) == 0) {
-    return None;
-  }
-  Window found = None;
-  for (unsigned int i = 0; i < count && found == None; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-      if (std::string(name) == player::kWindowTitle) {
-        found = children[i];
-      }
-      XFree(name);
-    }
-  }
-  for (unsigned int i = 0; i < count && found == None && depth > 1; ++i) {
-    found = find_titled_window(display, children[i], depth - 1);
-  }
-  if (children != nullptr) {
-    XFree(children);
-  }
-  return found;
-}
-
-Window find_player_window(Display* display) {
-  return find_titled_window(display, DefaultRootWindow(display), kSearchDepth);
-}
-
-// Whether the picture box's inner area in `image` shows exactly the pixels of `frame`.
-bool image_shows(XImage& image, const player::FramePicture& frame) {
-  for (int y = 0; y < player::kFrameHeight; ++y) {
-    for (int x = 0; x < player::kFrameWidth; ++x) {
-      const unsigned long expected = frame.is_white(x, y) ? kWhite : kBlack;
-      if ((XGetPixel(&image, x, y) & kRgbMask) != expected) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// Which of `frames` the window's inner area shows, as an index, or nothing.
-std::optional<std::size_t> shown_frame(Display* display, Window window,
-                                       const std::vector<player::FramePicture>& frames) {
-  XImage* image =
-      XGetImage(display, window, player::kPictureBorderWidth, player::kPictureBorderWidth,
-                player::kFrameWidth, player::kFrameHeight, AllPlanes, ZPixmap);
-  if (image == nullptr) {
-    return std::nullopt;
-  }
-  std::optional<std::size_t> found;
-  for (std::size_t i = 0; i < frames.size() && !found; ++i) {
-    if (image_shows(*image, frames[i])) {
-      found = i;
-    }
-  }
-  XDestroyImage(image);
-  return found;
-}
-
-class Player {
- public:
-  explicit Player(const std::string& executable) {
-    char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
-    const int error = posix_spawn(&pid_, executable.c_str(), nullptr, nullptr, argv, environ);
-    if (error != 0) {
-      throw std::runtime_error("cannot start " + executable + ": " + std::strerror(error));
-    }
-  }
-  ~Player() {
-    if (!ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Player(const Player&) = delete;
-  Player& operator=(const Player&) = delete;
-
-  bool has_ended() {
-    ended_ = ended_ || waitpid(pid_, nullptr, WNOHANG) == pid_;
-    return ended_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;  // reaped, so its process id may already belong to another
-};
+constexpr int kLastFirstFrame = 2;  // frame 2 replaces frame 1 at once
 
 struct Run {
   Milliseconds to_window;
@@ -172,35 +42,31 @@ struct Run {
   Milliseconds longest_poll;  // the most that to_frame_one can be late
 };
 
-// The frames that can show first: frame 1, and frame 2, which replaces it at once.
-std::vector<player::FramePicture> first_frames() {
-  return {player::FramePicture(player::embedded_frame_file(1)),
-          player::FramePicture(player::embedded_frame_file(2))};
-}
-
-Run measure_once(Display* display, const std::string& executable,
-                 const std::vector<player::FramePicture>& frames) {
+Run measure_once(e2e::XClient& x, const e2e::FrameSet& frames, const std::string& executable,
+                 const std::string& display) {
   const Clock::time_point start = Clock::now();
-  Player player(executable);
+  e2e::PlayerProcess player(executable, display);
   std::optional<Milliseconds> to_window;
   Milliseconds longest_poll{0};
   Clock::time_point last_poll;
   while (Clock::now() - start < kRunTimeout) {
-    const Window window = find_player_window(display);
-    if (window != None) {
+    if (const auto window = x.find_window(player.pid(), player::kWindowTitle)) {
       if (!to_window) {
         last_poll = Clock::now();
         to_window = last_poll - start;
       }
-      const std::optional<std::size_t> shown = shown_frame(display, window, frames);
+      const auto image = x.read(*window);
+      const std::optional<int> shown =
+          image ? frames.find(*image, player::kPictureBorderWidth, player::kPictureBorderWidth)
+                : std::nullopt;
       const Clock::time_point now = Clock::now();
       longest_poll = std::max(longest_poll, Milliseconds(now - last_poll));
       last_poll = now;
-      if (shown) {
-        return {*to_window, now - start, *shown == 0, longest_poll};
+      if (shown && *shown <= kLastFirstFrame) {
+        return {*to_window, now - start, *shown == 1, longest_poll};
       }
     }
-    if (player.has_ended()) {
+    if (player.exit_status()) {
       throw std::runtime_error(executable + " ended before frame 1 showed");
     }
     std::this_thread::sleep_for(kPollPause);
@@ -211,9 +77,9 @@ Run measure_once(Display* display, const std::string& executable,
 }
 
 // A run must not find the window that the one before it left behind.
-void wait_until_window_gone(Display* display) {
+void wait_until_window_gone(e2e::XClient& x) {
   const Clock::time_point start = Clock::now();
-  while (find_player_window(display) != None) {
+  while (x.find_window(0, player::kWindowTitle)) {
     if (Clock::now() - start > kRunTimeout) {
       throw std::runtime_error("the player's window outlived its program");
     }
@@ -234,16 +100,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "RUNS must be a whole number of at least 1, not %s\n", argv[2]);
     return 2;
   }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) {
+    std::fprintf(stderr, "start_to_frame: DISPLAY names no X display\n");
+    return 1;
+  }
   try {
-    const XConnection connection;
-    const std::vector<player::FramePicture> frames = first_frames();
+    e2e::XClient x(display);
+    const e2e::FrameSet frames(QOR_FRAMES_DIR);
     std::vector<double> to_window;
     std::vector<double> to_frame;
     int frame_one_seen = 0;
     Milliseconds longest_poll{0};
     for (int run = 0; run < runs; ++run) {
-      wait_until_window_gone(connection.get());
-      const Run measured = measure_once(connection.get(), executable, frames);
+      wait_until_window_gone(x);
+      const Run measured = measure_once(x, frames, executable, display);
       to_window.push_back(measured.to_window.count());
       to_frame.push_back(measured.to_frame_one.count());
       frame_one_seen += measured.saw_frame_one ? 1 : 0;

@@ -235,15 +235,10 @@ class SdlPlatform::Session {
       client_image_ = SharedClientImage::create(display_, info.info.x11.window);
     }
     if (!client_image_) {
-      surface_ = SDL_GetWindowSurface(window_.get());
-      if (surface_ == nullptr) {
-        throw std::runtime_error(sdl_failure("cannot take the window surface"));
+      std::string failure;
+      if (window_surface(failure) == nullptr) {
+        throw std::runtime_error(failure);
       }
-      if (const std::optional<std::string> fault = surface_fault(*surface_)) {
-        throw std::runtime_error("cannot draw into the window: " + *fault);
-      }
-      draw_picture_box(*surface_);
-      expansion_.emplace(expansion_for(*surface_->format));
     }
     // Set once the window's drawing is settled, which could otherwise still remake the
     // X window, and before the window is shown.
@@ -335,8 +330,10 @@ class SdlPlatform::Session {
     if (client_image_) {
       return client_image_->show(picture);
     }
-    SDL_Surface* surface = window_surface();
+    std::string failure;
+    SDL_Surface* surface = window_surface(failure);
     if (surface == nullptr) {
+      std::cerr << kProgramName << ": " << failure << '\n';
       return false;
     }
     draw_picture(*surface, *expansion_, *picture);
@@ -488,16 +485,16 @@ class SdlPlatform::Session {
   }
 
   // The window surface, drawn afresh when SDL has made a new one; nothing when it fails,
-  // which is reported.
-  SDL_Surface* window_surface() {
+  // with what went wrong in `failure`.
+  SDL_Surface* window_surface(std::string& failure) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) {
-      std::cerr << kProgramName << ": " << sdl_failure("cannot take the window surface") << '\n';
+      failure = sdl_failure("cannot take the window surface");
       return nullptr;
     }
     if (surface != surface_) {
       if (const std::optional<std::string> fault = surface_fault(*surface)) {
-        std::cerr << kProgramName << ": cannot draw into the window: " << *fault << '\n';
+        failure = "cannot draw into the window: " + *fault;
         return nullptr;
       }
       draw_picture_box(*surface);
@@ -517,7 +514,11 @@ class SdlPlatform::Session {
       }
       return;
     }
-    if (window_surface() == nullptr || SDL_UpdateWindowSurface(window_.get()) != 0) {
+    std::string failure;
+    if (window_surface(failure) == nullptr) {
+      throw std::runtime_error(failure);
+    }
+    if (SDL_UpdateWindowSurface(window_.get()) != 0) {
       throw std::runtime_error(sdl_failure("cannot repaint the window"));
     }
   }
