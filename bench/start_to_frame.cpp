@@ -56,9 +56,10 @@ Run measure_once(e2e::XClient& x, const e2e::FrameSet& frames, const std::string
         to_window = last_poll - start;
       }
       const auto image = x.read(*window);
-      const std::optional<int> shown =
-          image ? frames.find(*image, player::kPictureBorderWidth, player::kPictureBorderWidth)
-                : std::nullopt;
+      std::optional<int> shown;
+      if (image) {
+        shown = frames.find(*image, player::kPictureBorderWidth, player::kPictureBorderWidth);
+      }
       const Clock::time_point now = Clock::now();
       longest_poll = std::max(longest_poll, Milliseconds(now - last_poll));
       last_poll = now;

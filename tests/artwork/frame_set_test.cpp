@@ -64,9 +64,10 @@ TEST_F(FrameSet, EveryFileIsAFrameBitmap) {
 }
 
 TEST_F(FrameSet, NoTwoFramesAreEqual) {
-  std::set<std::vector<std::uint8_t>> distinct;
+  std::set<std::string> distinct;
   for (int number = 1; number <= player::kFrameCount; ++number) {
-    EXPECT_TRUE(distinct.insert(file(number)).second)
+    const std::vector<std::uint8_t>& bytes = file(number);
+    EXPECT_TRUE(distinct.emplace(bytes.begin(), bytes.end()).second)
         << "frame " << number << " repeats an earlier one";
   }
 }

@@ -60,7 +60,7 @@ std::string FrameTrace::describe() const {
   std::size_t first = 0;
   if (readings.size() > kReadingsDescribed) {
     first = readings.size() - kReadingsDescribed;
-    text = "(" + std::to_string(first) + " earlier readings) ";
+    text.append("(").append(std::to_string(first)).append(" earlier readings) ");
   }
   for (std::size_t i = first; i < readings.size(); ++i) {
     text += readings[i] ? std::to_string(*readings[i]) : "-";
