@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
+#include "client_image.h"
 #include "embedded_frames.h"
 #include "frame_bitmap.h"
-#include "frame_expansion.h"
 #include "window_layout.h"
 
 namespace {
@@ -44,15 +45,17 @@ int main() {
                  surface->format->BytesPerPixel);
     return 1;
   }
-  const player::FramePicture frame(player::embedded_frame_file(1));
+  const player::Picture frame =
+      std::make_shared<const player::FramePicture>(player::embedded_frame_file(1));
   if (SDL_LockSurface(surface) != 0) {
     return fail("SDL_LockSurface");
   }
-  const player::ByteExpansion expansion(SDL_MapRGB(surface->format, 0, 0, 0),
-                                        SDL_MapRGB(surface->format, 255, 255, 255));
-  expansion.draw(
-      player::PixelArea{static_cast<std::uint8_t*>(surface->pixels), surface->pitch}.inner(),
-      frame);
+  player::ClientImage client(
+      static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+      {kFourBytesPerPixel, std::endian::native}, [surface](const player::Rgb& colour) {
+        return SDL_MapRGB(surface->format, colour.red, colour.green, colour.blue);
+      });
+  client.show(frame);
   SDL_UnlockSurface(surface);
   if (SDL_UpdateWindowSurface(window) != 0) {
     return fail("SDL_UpdateWindowSurface");

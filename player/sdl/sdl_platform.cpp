@@ -1,11 +1,8 @@
-// The platform layer over SDL2; with x11_shared_image.cpp, the only code of the program
-// that includes SDL or X11 headers. It gives the 72 image holders their frames, builds Form1's
-// window (title, fixed border without buttons, 384 x 302 client area) with Picture1's edge and
-// background drawn into a copy of the client area (an image shared with the X server
-// where it can have one, else SDL's window surface), raises the activation once, turns
-// the window system's events into calls of the five handlers, draws each shown picture
-// straight from its 1-bit rows, and turns the program end, close requests and errors
-// into the exit status.
+// The platform layer over SDL2. It gives the 72 image holders their frames, builds Form1's
+// window (title, fixed border without buttons, 384 x 302 client area) with Picture1 drawn
+// by the window drawing chosen for the window system (window_drawing.h), raises the
+// activation once, turns the window system's events into calls of the five handlers, and
+// turns the program end, close requests and errors into the exit status.
 #include "sdl_platform.h"
 
 #include <SDL.h>
@@ -28,11 +25,10 @@
 
 #include "double_click.h"
 #include "embedded_frames.h"
-#include "frame_expansion.h"
 #include "pointer_scale.h"
 #include "text_input.h"
+#include "window_drawing.h"
 #include "window_layout.h"
-#include "x11_shared_image.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL starts libdbus, whose buffers stay until the process ends: only a shutdown of
@@ -77,10 +73,6 @@ constexpr long kMotifFunctionMove = 1L << 2;
 constexpr long kMotifDecorationBorder = 1L << 1;
 constexpr long kMotifDecorationTitle = 1L << 3;
 
-constexpr int kWindowSurfaceBytesPerPixel = 4;
-
-constexpr SDL_Rect kFrameRect{kPictureBorderWidth, kPictureBorderWidth, kFrameWidth, kFrameHeight};
-
 std::string sdl_failure(const std::string& what) {
   return what + ": " + SDL_GetError();
 }
@@ -102,9 +94,6 @@ std::array<Picture, kFrameCount> frames_for_holders() {
 class SdlVideo {
  public:
   SdlVideo() {
-    // Without it SDL draws through software OpenGL, which recreates the X window (losing
-    // its properties) and makes every update several times slower.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The click that activates the window is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A player is no reason to keep the screen saver away.
@@ -156,62 +145,52 @@ std::int16_t shift_state(SDL_Keymod modifiers) {
   return state;
 }
 
+std::unique_ptr<SDL_Window, WindowDestroyer> hidden_window() {
+  std::unique_ptr<SDL_Window, WindowDestroyer> window(
+      SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kClientWidth,
+                       kClientHeight, SDL_WINDOW_HIDDEN));
+  if (!window) {
+    throw std::runtime_error(sdl_failure("cannot build the window"));
+  }
+  return window;
+}
+
+SDL_SysWMinfo window_system_info(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
+    throw std::runtime_error(sdl_failure("cannot reach the window system's window"));
+  }
+  return info;
+}
+
+// Form1's window, still hidden. Under X11 SDL prefers a DirectColor visual with a colormap
+// of its own, whose colours are right only while a window manager installs that colormap;
+// the screen's default visual and colormap are right on every display, the 8-bit ones with
+// a single colormap included, so the window is made again with the default visual.
+std::unique_ptr<SDL_Window, WindowDestroyer> form_window() {
+  auto window = hidden_window();
+  const SDL_SysWMinfo info = window_system_info(window.get());
+  if (info.subsystem != SDL_SYSWM_X11) {
+    return window;
+  }
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) {
+    throw std::runtime_error("cannot read the window's attributes");
+  }
+  Visual* default_visual = DefaultVisual(display, XScreenNumberOfScreen(attributes.screen));
+  if (attributes.visual == default_visual) {
+    return window;
+  }
+  window.reset();
+  SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
+              std::to_string(XVisualIDFromVisual(default_visual)).c_str());
+  return hidden_window();
+}
+
 bool over_picture(int client_x, int client_y) {
   return client_x >= 0 && client_x < kClientWidth && client_y >= 0 && client_y < kClientHeight;
-}
-
-std::optional<std::string> surface_fault(const SDL_Surface& surface) {
-  if (surface.format->BytesPerPixel != kWindowSurfaceBytesPerPixel) {
-    return "the window surface has " + std::to_string(surface.format->BytesPerPixel) +
-           " bytes per pixel (" + SDL_GetPixelFormatName(surface.format->format) + "), not " +
-           std::to_string(kWindowSurfaceBytesPerPixel);
-  }
-  if (surface.w < kClientWidth || surface.h < kClientHeight) {
-    return "the window surface is " + std::to_string(surface.w) + " x " +
-           std::to_string(surface.h) + " pixels, smaller than the client area";
-  }
-  return std::nullopt;
-}
-
-// Keeps the window surface locked, where it needs locking, while it is drawn into.
-class SurfaceLock {
- public:
-  explicit SurfaceLock(SDL_Surface& surface) : surface_(surface) {
-    if (SDL_MUSTLOCK(&surface_) && SDL_LockSurface(&surface_) != 0) {
-      throw std::runtime_error(sdl_failure("cannot lock the window surface"));
-    }
-  }
-  ~SurfaceLock() {
-    if (SDL_MUSTLOCK(&surface_)) {
-      SDL_UnlockSurface(&surface_);
-    }
-  }
-  SurfaceLock(const SurfaceLock&) = delete;
-  SurfaceLock& operator=(const SurfaceLock&) = delete;
-
- private:
-  SDL_Surface& surface_;
-};
-
-PixelArea client_pixels(SDL_Surface& surface) {
-  return {static_cast<std::uint8_t*>(surface.pixels), surface.pitch};
-}
-
-ByteExpansion expansion_for(const SDL_PixelFormat& format) {
-  return ByteExpansion(SDL_MapRGB(&format, 0, 0, 0), SDL_MapRGB(&format, 255, 255, 255));
-}
-
-void draw_picture_box(SDL_Surface& surface) {
-  const SurfaceLock lock(surface);
-  draw_picture_box(client_pixels(surface), [&surface](const Rgb& colour) {
-    return SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
-  });
-}
-
-void draw_picture(SDL_Surface& surface, const ByteExpansion& expansion,
-                  const FramePicture& picture) {
-  const SurfaceLock lock(surface);
-  expansion.draw(client_pixels(surface).inner(), picture);
 }
 
 }  // namespace
@@ -220,29 +199,13 @@ class SdlPlatform::Session {
  public:
   Session()
       : holders_(frames_for_holders()),
-        window_(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN)) {
-    if (!window_) {
-      throw std::runtime_error(sdl_failure("cannot build the window"));
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_.get(), &info) != SDL_TRUE) {
-      throw std::runtime_error(sdl_failure("cannot reach the window system's window"));
-    }
+        window_(form_window()),
+        drawing_(make_window_drawing(window_.get(), window_system_info(window_.get()))) {
+    const SDL_SysWMinfo info = window_system_info(window_.get());
     if (info.subsystem == SDL_SYSWM_X11) {
       display_ = info.info.x11.display;
-      client_image_ = SharedClientImage::create(display_, info.info.x11.window);
-    }
-    if (!client_image_) {
-      std::string failure;
-      if (window_surface(failure) == nullptr) {
-        throw std::runtime_error(failure);
-      }
-    }
-    // Set once the window's drawing is settled, which could otherwise still remake the
-    // X window, and before the window is shown.
-    if (display_ != nullptr) {
+      ask_for_move_only(info.info.x11.window);
+      leave_placement_to_window_manager(info.info.x11.window);
       ask_for_move_only(info.info.x11.window);
       leave_placement_to_window_manager(info.info.x11.window);
       // The raw X events carry the server's time of each button press.
@@ -322,24 +285,16 @@ class SdlPlatform::Session {
     return holders_[static_cast<std::size_t>(holder - 1)];
   }
 
+  // The failure's cause goes to standard error here, as the caller has only the status.
   bool show_picture(const Picture& picture) {
     if (!picture) {
       std::cerr << kProgramName << ": there is no picture to show\n";
       return false;
     }
-    if (client_image_) {
-      return client_image_->show(picture);
-    }
-    std::string failure;
-    SDL_Surface* surface = window_surface(failure);
-    if (surface == nullptr) {
-      std::cerr << kProgramName << ": " << failure << '\n';
-      return false;
-    }
-    draw_picture(*surface, *expansion_, *picture);
-    shown_ = picture;
-    if (SDL_UpdateWindowSurfaceRects(window_.get(), &kFrameRect, 1) != 0) {
-      std::cerr << kProgramName << ": " << sdl_failure("cannot show the frame") << '\n';
+    try {
+      drawing_->show(picture);
+    } catch (const std::runtime_error& error) {
+      std::cerr << kProgramName << ": " << error.what() << '\n';
       return false;
     }
     return true;
@@ -477,62 +432,18 @@ class SdlPlatform::Session {
       if (raw.type == ButtonPress && raw.xbutton.button == Button1) {
         self.press_times_.push_back(static_cast<std::uint32_t>(raw.xbutton.time));
       }
-      if (self.client_image_) {
-        self.client_image_->note(raw);
-      }
     }
+    static_cast<Session*>(session)->drawing_->note(message);
     return 0;
   }
 
-  // The window surface, drawn afresh when SDL has made a new one; nothing when it fails,
-  // with what went wrong in `failure`.
-  SDL_Surface* window_surface(std::string& failure) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) {
-      failure = sdl_failure("cannot take the window surface");
-      return nullptr;
-    }
-    if (surface != surface_) {
-      if (const std::optional<std::string> fault = surface_fault(*surface)) {
-        failure = "cannot draw into the window: " + *fault;
-        return nullptr;
-      }
-      draw_picture_box(*surface);
-      expansion_.emplace(expansion_for(*surface->format));
-      if (shown_) {
-        draw_picture(*surface, *expansion_, *shown_);
-      }
-      surface_ = surface;
-    }
-    return surface;
-  }
-
-  void repaint() {
-    if (client_image_) {
-      if (!client_image_->put_again()) {
-        throw std::runtime_error("cannot repaint the window");
-      }
-      return;
-    }
-    std::string failure;
-    if (window_surface(failure) == nullptr) {
-      throw std::runtime_error(failure);
-    }
-    if (SDL_UpdateWindowSurface(window_.get()) != 0) {
-      throw std::runtime_error(sdl_failure("cannot repaint the window"));
-    }
-  }
+  void repaint() { drawing_->repaint(); }
 
   std::array<Picture, kFrameCount> holders_;  // index 0 for Image1
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDestroyer> window_;
+  std::unique_ptr<WindowDrawing> drawing_;
   Display* display_ = nullptr;  // the X display, when the window system is X11
-  // Where the window is drawn when the X server can read shared memory; else in SDL's
-  // window surface.
-  std::unique_ptr<SharedClientImage> client_image_;
-  SDL_Surface* surface_ = nullptr;          // the window surface as last drawn
-  std::optional<ByteExpansion> expansion_;  // for the pixel format of surface_
-  Picture shown_;                           // Picture1's picture, none before the first show
   FormEvents* form_ = nullptr;
   std::deque<SDL_Event> kept_;             // events that came before the first activation
   std::deque<std::uint32_t> press_times_;  // server times of presses SDL has yet to hand out

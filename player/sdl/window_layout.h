@@ -2,6 +2,7 @@
 // window's title and the colours of the picture box's background and sunken edge.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "frame_bitmap.h"
@@ -39,8 +40,15 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// The two colours of a frame's palette.
+inline constexpr Rgb kFrameBlack{0, 0, 0};
+inline constexpr Rgb kFrameWhite{255, 255, 255};
+
 // A window system's default control colour, shown where no picture covers the inner area.
 inline constexpr Rgb kBackground{240, 240, 240};
+// The window's own background, the same default colour: it shows only beyond the client
+// area, where something outside the program forces the window larger.
+inline constexpr Rgb kWindowBackground = kBackground;
 
 // The classic sunken edge: light falls from the top left, so the outer line is dark at
 // the top and left and lit at the bottom and right, and the inner line deepens it.
@@ -48,6 +56,10 @@ inline constexpr Rgb kOuterShadow{160, 160, 160};
 inline constexpr Rgb kOuterLight{255, 255, 255};
 inline constexpr Rgb kInnerShadow{64, 64, 64};
 inline constexpr Rgb kInnerLight{227, 227, 227};
+
+// Every colour that picture_box_colour gives.
+inline constexpr std::array<Rgb, 5> kPictureBoxColours{kBackground, kOuterShadow, kOuterLight,
+                                                       kInnerShadow, kInnerLight};
 
 // The colour of the pixel at column x and row y of Picture1 (0 to 383, 0 to 767) when
 // it shows no picture: its edge or its background.
