@@ -14,12 +14,15 @@ std::uint32_t read_le(std::span<const std::uint8_t> bytes, std::size_t offset, i
   return value;
 }
 
+enum class Sign { kUnsigned, kSigned };
+
 // One fixed field of the first 62 bytes.
 struct HeaderField {
   std::size_t offset;  // bytes from the start of the file
   int size;            // bytes, 1 to 4
   const char* name;
-  std::uint32_t value;  // as an unsigned little-endian number
+  std::uint32_t value;          // as an unsigned little-endian number
+  Sign sign = Sign::kUnsigned;  // how the format reads the field
 };
 
 constexpr std::array<HeaderField, 25> kHeaderFields{{
@@ -30,14 +33,14 @@ constexpr std::array<HeaderField, 25> kHeaderFields{{
     {8, 2, "second reserved field", 0},
     {10, 4, "offset of the pixel rows", 62},
     {14, 4, "size of the information header", 40},
-    {18, 4, "width", 380},
-    {22, 4, "height", 300},
+    {18, 4, "width", 380, Sign::kSigned},
+    {22, 4, "height", 300, Sign::kSigned},
     {26, 2, "colour planes", 1},
     {28, 2, "bits per pixel", 1},
     {30, 4, "compression", 0},
     {34, 4, "size of the pixel rows", 14400},
-    {38, 4, "horizontal resolution", 0},
-    {42, 4, "vertical resolution", 0},
+    {38, 4, "horizontal resolution", 0, Sign::kSigned},
+    {42, 4, "vertical resolution", 0, Sign::kSigned},
     {46, 4, "colours used", 0},
     {50, 4, "important colours", 0},
     {54, 1, "palette entry 0 blue", 0},
@@ -63,8 +66,11 @@ std::optional<std::string> frame_bitmap_fault(std::span<const std::uint8_t> file
   for (const HeaderField& field : kHeaderFields) {
     const std::uint32_t found = read_le(file, field.offset, field.size);
     if (found != field.value) {
-      return std::string(field.name) + " at byte " + std::to_string(field.offset) + " is " +
-             std::to_string(found) + ", not " + std::to_string(field.value);
+      const std::string shown = field.sign == Sign::kSigned
+                                    ? std::to_string(static_cast<std::int32_t>(found))
+                                    : std::to_string(found);
+      return std::string(field.name) + " at byte " + std::to_string(field.offset) + " is " + shown +
+             ", not " + std::to_string(field.value);
     }
   }
   for (int stored_row = 0; stored_row < kFrameHeight; ++stored_row) {

@@ -28,6 +28,13 @@ void set_byte(Bytes& file, std::size_t offset, std::uint8_t value) {
   file[offset] = value;
 }
 
+void set_int32(Bytes& file, std::size_t offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) {
+    file[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+}
+
 const Damage kDamages[] = {
     {"signature", [](Bytes& f) { set_byte(f, 1, 'A'); }, "signature"},
     {"file size", [](Bytes& f) { set_byte(f, 2, 0x7F); }, "file size"},
@@ -36,7 +43,10 @@ const Damage kDamages[] = {
     {"pixel offset", [](Bytes& f) { set_byte(f, 10, 54); }, "offset of the pixel rows"},
     {"info header size", [](Bytes& f) { set_byte(f, 14, 108); }, "size of the information header"},
     {"width", [](Bytes& f) { set_byte(f, 18, 0x7D); }, "width"},
-    {"negative height", [](Bytes& f) { set_byte(f, 25, 0xFF); }, "height"},
+    {"negative width", [](Bytes& f) { set_int32(f, 18, -380); }, "width at byte 18 is -380,"},
+    {"negative height", [](Bytes& f) { set_int32(f, 22, -300); }, "height at byte 22 is -300,"},
+    {"negative resolution", [](Bytes& f) { set_int32(f, 42, -1); },
+     "vertical resolution at byte 42 is -1,"},
     {"colour planes", [](Bytes& f) { set_byte(f, 26, 2); }, "colour planes"},
     {"bits per pixel", [](Bytes& f) { set_byte(f, 28, 8); }, "bits per pixel"},
     {"compression", [](Bytes& f) { set_byte(f, 30, 1); }, "compression"},

@@ -11,10 +11,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -29,6 +32,7 @@
 #include "text_input.h"
 #include "window_drawing.h"
 #include "window_layout.h"
+#include "window_systems.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL starts libdbus, whose buffers stay until the process ends: only a shutdown of
@@ -51,10 +55,15 @@ struct ProgramEnd {};
 constexpr int kEndedStatus = 0;
 constexpr int kFailedStatus = 1;
 
-constexpr std::int16_t kEscapeCharacter = 27;
+// Any of the five core pointer buttons of X.
+constexpr unsigned kAnyButtonMask =
+    Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
 
-// The window systems the window can be seen on. Without one SDL falls back silently to a
-// driver that shows nothing, such as "offscreen".
+// A D-Bus address that names no bus.
+constexpr char kNoBus[] = "disabled:";
+
+// The window systems the window can be seen on. SDL can be made to use a driver that shows
+// nothing, such as "offscreen".
 constexpr std::array<std::string_view, 2> kWindowSystems{"x11", "wayland"};
 
 // The button and shift states of a pointer move, in the classic bits.
@@ -94,12 +103,26 @@ std::array<Picture, kFrameCount> frames_for_holders() {
 class SdlVideo {
  public:
   SdlVideo() {
+    const std::optional<WindowSystems> systems =
+        window_systems(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!systems) {
+      throw std::runtime_error(
+          "no DISPLAY or WAYLAND_DISPLAY is set, so there is no window system to show the "
+          "window on");
+    }
+    // Only the window systems named are tried, so that no other one's library speaks up
+    // before this program's own message.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, systems->sdl_drivers.c_str());
+    // Without a session bus to talk to, SDL's D-Bus support would have libdbus start a
+    // bus of its own with dbus-launch; one that only this program could use serves
+    // nothing, so the address is set to none. Text input does without it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 0);
     // The click that activates the window is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A player is no reason to keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      throw std::runtime_error(sdl_failure("no window system can be reached"));
+      throw std::runtime_error(systems->failure);
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (std::ranges::find(kWindowSystems, driver) == kWindowSystems.end()) {
@@ -206,10 +229,10 @@ class SdlPlatform::Session {
       display_ = info.info.x11.display;
       ask_for_move_only(info.info.x11.window);
       leave_placement_to_window_manager(info.info.x11.window);
-      ask_for_move_only(info.info.x11.window);
-      leave_placement_to_window_manager(info.info.x11.window);
-      // The raw X events carry the server's time of each button press.
-      SDL_SetEventFilter(&take_press_times, this);
+      XSetIOErrorHandler(&connection_lost);
+      // The raw X events carry the server's time of each button press, and tell a pointer
+      // that leaves the window from one that moves.
+      SDL_SetEventFilter(&read_x_events, this);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     // The window takes no dropped files or texts, whose names SDL would hand over to be
@@ -368,13 +391,22 @@ class SdlPlatform::Session {
           form_->OnPictureKeyPress(code);
         }
         break;
-      case SDL_KEYDOWN:
-        // ESC types no text; every other character arrives as text input.
-        if (event.key.keysym.sym == SDLK_ESCAPE) {
-          form_->OnPictureKeyPress(kEscapeCharacter);
+      case SDL_KEYDOWN: {
+        // Keys that type text come as text input; the others may yield control characters.
+        const SDL_Keycode key =
+            event.key.keysym.sym == SDLK_KP_ENTER ? SDLK_RETURN : event.key.keysym.sym;
+        if (const std::optional<std::int16_t> code = control_character(
+                static_cast<char32_t>(key), (event.key.keysym.mod & KMOD_CTRL) != 0)) {
+          form_->OnPictureKeyPress(*code);
         }
         break;
+      }
       case SDL_MOUSEMOTION: {
+        // With no button held, only moves over the picture are its; a window forced larger
+        // than its client area shows no picture beyond it.
+        if (event.motion.state == 0 && !over_picture(event.motion.x, event.motion.y)) {
+          break;
+        }
         const ScalePosition position = pointer_scale(event.motion.x, event.motion.y);
         form_->OnPictureMouseMove(button_state(event.motion.state), shift_state(SDL_GetModState()),
                                   position.x, position.y);
@@ -419,22 +451,39 @@ class SdlPlatform::Session {
     return time;
   }
 
-  // Runs as SDL queues each event: notes the server time of each primary-button press,
-  // in order, and drops the raw X events, which nothing else reads.
-  static int SDLCALL take_press_times(void* session, SDL_Event* event) {
+  // Runs as SDL queues each event, and sees each raw X event before the events SDL makes
+  // of it: notes the server time of each primary-button press, in order; drops the
+  // pointer move that SDL makes up, clamped to the window's edge, when the pointer leaves
+  // the window with no button held, which is no move over the picture; and drops the raw
+  // X events, which nothing else reads.
+  static int SDLCALL read_x_events(void* session, SDL_Event* event) {
+    auto& self = *static_cast<Session*>(session);
+    if (event->type == SDL_MOUSEMOTION && self.pointer_left_) {
+      self.pointer_left_ = false;
+      return 0;
+    }
     if (event->type != SDL_SYSWMEVENT) {
       return 1;
     }
+    self.pointer_left_ = false;
     const SDL_SysWMmsg& message = *event->syswm.msg;
     if (message.subsystem == SDL_SYSWM_X11) {
       const XEvent& raw = message.msg.x11.event;
-      auto& self = *static_cast<Session*>(session);
       if (raw.type == ButtonPress && raw.xbutton.button == Button1) {
         self.press_times_.push_back(static_cast<std::uint32_t>(raw.xbutton.time));
       }
+      self.pointer_left_ = raw.type == LeaveNotify && raw.xcrossing.mode == NotifyNormal &&
+                           (raw.xcrossing.state & kAnyButtonMask) == 0;
     }
-    static_cast<Session*>(session)->drawing_->note(message);
+    self.drawing_->note(message);
     return 0;
+  }
+
+  // Xlib's handler of a lost connection must not return; it prints a screenful.
+  static int connection_lost(Display* display) {
+    std::cerr << kProgramName << ": lost the connection to display '" << DisplayString(display)
+              << "'\n";
+    _exit(kFailedStatus);
   }
 
   void repaint() { drawing_->repaint(); }
@@ -447,6 +496,7 @@ class SdlPlatform::Session {
   FormEvents* form_ = nullptr;
   std::deque<SDL_Event> kept_;             // events that came before the first activation
   std::deque<std::uint32_t> press_times_;  // server times of presses SDL has yet to hand out
+  bool pointer_left_ = false;  // the last raw X event: the pointer left with no button held
   ClickJudge clicks_;
 };
 

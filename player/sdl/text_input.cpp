@@ -66,4 +66,38 @@ std::vector<std::int16_t> key_codes_from_text(std::string_view text) {
   return codes;
 }
 
+std::optional<std::int16_t> control_character(char32_t key, bool control) {
+  constexpr char32_t kEscape = 27;
+  constexpr char32_t kReturn = 13;
+  constexpr char32_t kTab = 9;
+  constexpr char32_t kBackSpace = 8;
+  constexpr char32_t kDelete = 127;
+  constexpr char32_t kLowFiveBits = 0x1F;
+  const auto code = [](char32_t character) {
+    return std::optional<std::int16_t>(static_cast<std::int16_t>(character));
+  };
+  if (key == kEscape || key == kReturn || key == kTab || key == kBackSpace) {
+    return code(key);
+  }
+  if (!control) {
+    return std::nullopt;
+  }
+  if ((key >= U'@' && key < kDelete) || key == U' ') {
+    return code(key & kLowFiveBits);
+  }
+  if (key == U'2') {
+    return code(0);
+  }
+  if (key >= U'3' && key <= U'7') {
+    return code(key - U'3' + kEscape);
+  }
+  if (key == U'8') {
+    return code(kDelete);
+  }
+  if (key == U'/') {
+    return code(U'_' & kLowFiveBits);
+  }
+  return std::nullopt;
+}
+
 }  // namespace player
