@@ -1,13 +1,14 @@
 # make run    installs what is missing, builds and starts the player
-# make test   installs, builds and runs every test, then again under the sanitizers
+# make test   installs, builds and runs every test with GCC, then again built with clang
+#             under the sanitizers
 # make bench  builds and runs the benchmarks
 # make frames redraws frames/ with the artwork tool
 
 BUILD := build
-SANITIZE_BUILD := build-sanitize
+SANITIZE_BUILD := build-clang-sanitize
 JOBS := $(shell nproc)
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxext-dev libxtst-dev \
-	libgtest-dev libbenchmark-dev xvfb hershey-fonts-data
+PACKAGES := cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libx11-dev libxext-dev \
+	libxtst-dev libgtest-dev libbenchmark-dev xvfb hershey-fonts-data
 
 .PHONY: run test bench frames deps build format
 
@@ -25,8 +26,8 @@ run: build
 test: CONFIGURE_FLAGS := -DQOR_WERROR=ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCHMARKS=OFF \
-		-DQOR_WERROR=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+		-DQOR_SANITIZE=ON -DQOR_BENCHMARKS=OFF -DQOR_WERROR=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
