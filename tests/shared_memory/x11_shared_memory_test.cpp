@@ -157,7 +157,9 @@ class SharedMemoryTest : public ::testing::Test {
   }
 
   // Draws the pattern into the image in `memory`, puts it into a pixmap through shared
-  // memory and reads the pixmap back: the first pixels that differ from the pattern.
+  // memory and reads the pixmap back: what went wrong, with the first pixels that differ
+  // from the pattern. The server announces that it has read the image, as the player waits
+  // for it to.
   std::vector<std::string> put_and_read_back(XImage& image, const SharedMemory& memory) {
     segment_ = memory.segment();
     image.data = reinterpret_cast<char*>(memory.data());
@@ -170,15 +172,21 @@ class SharedMemoryTest : public ::testing::Test {
     const Pixmap pixmap = XCreatePixmap(display(), RootWindow(display(), screen), kImageWidth,
                                         kImageHeight, static_cast<unsigned>(image.depth));
     const GC context = XCreateGC(display(), pixmap, 0, nullptr);
-    XShmPutImage(display(), pixmap, context, &image, 0, 0, 0, 0, kImageWidth, kImageHeight, False);
+    XShmPutImage(display(), pixmap, context, &image, 0, 0, 0, 0, kImageWidth, kImageHeight, True);
     const ImagePtr back(
         XGetImage(display(), pixmap, 0, 0, kImageWidth, kImageHeight, AllPlanes, ZPixmap));
     XFreeGC(display(), context);
     XFreePixmap(display(), pixmap);
     XSync(display(), False);
     std::vector<std::string> wrong;
+    XEvent event;
+    if (XCheckTypedEvent(display(), XShmGetEventBase(display()) + ShmCompletion, &event) == False ||
+        reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != segment_.shmseg) {
+      wrong.push_back("no completion event for the segment");
+    }
     if (back == nullptr) {
-      return {"nothing read back"};
+      wrong.push_back("nothing read back");
+      return wrong;
     }
     for (int y = 0; y < kImageHeight && wrong.size() < kMostPixelsReported; ++y) {
       for (int x = 0; x < kImageWidth && wrong.size() < kMostPixelsReported; ++x) {
