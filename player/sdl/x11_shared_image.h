@@ -10,6 +10,7 @@
 
 #include "window_drawing.h"
 #include "x11_canvas.h"
+#include "x11_shared_memory.h"
 
 namespace player {
 
@@ -19,8 +20,8 @@ namespace player {
 class SharedImageDrawing final : public WindowDrawing {
  public:
   // Nothing when the X server cannot read this program's memory: MIT-SHM is missing, or
-  // the server runs on another machine or in another IPC namespace. Runs while the window
-  // is hidden.
+  // the server runs on another machine or in another IPC namespace. Throws when the
+  // memory cannot be had here. Runs while the window is hidden.
   static std::unique_ptr<SharedImageDrawing> create(Display* display, ::Window window);
 
   ~SharedImageDrawing() override;
@@ -35,17 +36,15 @@ class SharedImageDrawing final : public WindowDrawing {
  private:
   SharedImageDrawing(Display* display, ::Window window);
 
-  void map_memory();
-  bool attach();
   bool is_completion(const XEvent& event) const;
   static Bool completion_predicate(Display*, XEvent* event, XPointer drawing);
   void wait_until_read();
   void put(int first, int last);
 
   X11Canvas canvas_;
-  XShmSegmentInfo segment_{};
+  XShmSegmentInfo segment_{};  // the image's, a copy of the memory's
   XImage* image_ = nullptr;
-  bool attached_ = false;
+  std::unique_ptr<SharedMemory> memory_;
   int completion_type_ = 0;
   bool being_read_ = false;  // a put is not complete yet: the image must not change
 };
