@@ -1,5 +1,6 @@
 #include "cam.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "path.h"
@@ -12,19 +13,43 @@ double angle_between(double angle, double reference) {
   return std::remainder(angle - reference, 360.0);
 }
 
-// The lobe's height as a share of its full height, `t` the angle from the nose as a share
-// of the flank angle: 1 at the nose, a half at the half-height angle, 0 where the flank
-// meets the base circle. A cubic cap over the nose meets the lower flank with the same
-// slope, and the lower flank runs out flat onto the base circle, so the outline is smooth.
-double height_share(const Lobe& lobe, double t) {
-  const double half = lobe.half_height / lobe.flank_end;
-  if (t <= half) {
-    const double v = t / half;
-    return 1 - 0.5 * (2 * v * v - v * v * v);
+// The flank's height as a share of the lobe's, `from_nose` degrees from the nose: a cubic
+// between each two flank points whose slopes at the points keep it from overshooting them
+// (Fritsch and Carlson's monotone interpolation), level at the nose and at the base circle.
+double height_share(std::span<const FlankPoint> flank, double from_nose) {
+  assert(flank.size() >= 2 && flank.front().from_nose == 0 && flank.back().share == 0 &&
+         "a flank runs from the nose to the base circle");
+  if (from_nose >= flank.back().from_nose) {
+    return 0;
   }
-  const double u = (t - half) / (1 - half);
-  const double slope_match = 2 - (1 - half) / half;
-  return 0.5 * (1 - u) * (1 - u) * (1 + slope_match * u + lobe.flank_fullness * u * u);
+  auto secant = [&](std::size_t i) {
+    return (flank[i + 1].share - flank[i].share) / (flank[i + 1].from_nose - flank[i].from_nose);
+  };
+  auto slope = [&](std::size_t i) {
+    if (i == 0 || i + 1 == flank.size()) {
+      return 0.0;
+    }
+    const double before = secant(i - 1);
+    const double after = secant(i);
+    if (before * after <= 0) {
+      return 0.0;
+    }
+    const double h_before = flank[i].from_nose - flank[i - 1].from_nose;
+    const double h_after = flank[i + 1].from_nose - flank[i].from_nose;
+    const double w_before = 2 * h_after + h_before;
+    const double w_after = h_after + 2 * h_before;
+    return (w_before + w_after) / (w_before / before + w_after / after);
+  };
+  std::size_t i = 0;
+  while (from_nose > flank[i + 1].from_nose) {
+    ++i;
+  }
+  const double h = flank[i + 1].from_nose - flank[i].from_nose;
+  const double s = (from_nose - flank[i].from_nose) / h;
+  const double s2 = s * s;
+  const double s3 = s2 * s;
+  return (2 * s3 - 3 * s2 + 1) * flank[i].share + (s3 - 2 * s2 + s) * h * slope(i) +
+         (3 * s2 - 2 * s3) * flank[i + 1].share + (s3 - s2) * h * slope(i + 1);
 }
 
 }  // namespace
@@ -35,11 +60,7 @@ double nose_angle(int step) {
 
 double lobe_radius(const Lobe& lobe, double nose, double angle) {
   const double from_nose = std::abs(angle_between(angle, nose + lobe.nose_offset));
-  if (from_nose >= lobe.flank_end) {
-    return kCamBaseRadius;
-  }
-  return kCamBaseRadius +
-         (lobe.nose_radius - kCamBaseRadius) * height_share(lobe, from_nose / lobe.flank_end);
+  return kCamBaseRadius + (lobe.nose_radius - kCamBaseRadius) * height_share(lobe.flank, from_nose);
 }
 
 Polyline cam_outline(Point centre, const Lobe& lobe, double nose) {

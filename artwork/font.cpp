@@ -71,6 +71,15 @@ StrokeFont StrokeFont::load(const std::filesystem::path& path, std::string& erro
     if (!stroke.empty()) {
       glyph.strokes.push_back(stroke);
     }
+    double ink_right = glyph.left;
+    glyph.ink_left = glyph.right;
+    for (const std::vector<Point>& points : glyph.strokes) {
+      for (const Point& p : points) {
+        glyph.ink_left = std::min(glyph.ink_left, p.x);
+        ink_right = std::max(ink_right, p.x);
+      }
+    }
+    glyph.ink_width = std::max(0.0, ink_right - glyph.ink_left);
     font.glyphs_.push_back(glyph);
     // The rest of the record's line.
     while (in.peek() == '\n' || in.peek() == '\r') {
@@ -91,50 +100,35 @@ const StrokeFont::Glyph& StrokeFont::glyph(char letter) const {
   return glyphs_[static_cast<std::size_t>(letter - kFirstLetter)];
 }
 
-std::vector<Polyline> StrokeFont::strokes(const std::string& text, double x,
-                                          double baseline) const {
+std::vector<Polyline> StrokeFont::letter(char letter, double left, double baseline,
+                                         double stretch) const {
   const double slant = std::tan(radians(kLetterSlant));
+  const Glyph& g = glyph(letter);
   std::vector<Polyline> lines;
-  double pen = x;
-  for (char letter : text) {
-    const Glyph& g = glyph(letter);
-    for (const std::vector<Point>& stroke : g.strokes) {
-      Polyline line;
-      for (const Point& p : stroke) {
-        const double rise = (kFontBaseline - p.y) * kScale;  // pixels above the baseline
-        line.points.push_back(
-            {pen + (p.x - g.left) * kScale * kLetterSqueeze + rise * slant, baseline - rise});
-      }
-      lines.push_back(line);
+  for (const std::vector<Point>& stroke : g.strokes) {
+    Polyline line;
+    for (const Point& p : stroke) {
+      const double rise = (kFontBaseline - p.y) * kScale;  // pixels above the baseline
+      const double across = (p.x - g.left) + (p.x - g.ink_left) * (stretch - 1);  // font units
+      line.points.push_back(
+          {left + across * kScale * kLetterSqueeze + rise * slant, baseline - rise});
     }
-    pen += (g.right - g.left) * kScale * kLetterSqueeze;
+    lines.push_back(line);
   }
   return lines;
+}
+
+double StrokeFont::advance(char letter, double stretch) const {
+  const Glyph& g = glyph(letter);
+  return (g.right - g.left + g.ink_width * (stretch - 1)) * kScale * kLetterSqueeze;
 }
 
 double StrokeFont::width(const std::string& text) const {
   double total = 0;
   for (char letter : text) {
-    total += (glyph(letter).right - glyph(letter).left) * kScale * kLetterSqueeze;
+    total += advance(letter);
   }
   return total;
-}
-
-double StrokeFont::middle(char letter) const {
-  return -glyph(letter).left * kScale * kLetterSqueeze;
-}
-
-double StrokeFont::ink_offset(char letter) const {
-  const Glyph& g = glyph(letter);
-  const double slant = std::tan(radians(kLetterSlant));
-  double leftmost = (g.right - g.left) * kScale * kLetterSqueeze;
-  for (const std::vector<Point>& stroke : g.strokes) {
-    for (const Point& p : stroke) {
-      const double rise = (kFontBaseline - p.y) * kScale;
-      leftmost = std::min(leftmost, (p.x - g.left) * kScale * kLetterSqueeze + rise * slant);
-    }
-  }
-  return leftmost;
 }
 
 }  // namespace artwork

@@ -23,23 +23,22 @@ class StrokeFont {
 
   bool empty() const { return glyphs_.empty(); }
 
-  // The strokes of `text` (printable ASCII) with its first letter's left edge at `x` and
-  // its baseline on row `baseline`.
-  std::vector<Polyline> strokes(const std::string& text, double x, double baseline) const;
+  // The strokes of `letter` (printable ASCII) with its left edge at `left` and its baseline
+  // on row `baseline`, its ink widened `stretch` times (the space either side stays).
+  std::vector<Polyline> letter(char letter, double left, double baseline, double stretch = 1) const;
 
-  // How far `text` reaches to the right of its start, in pixels.
+  // How far `letter`, its ink widened `stretch` times, moves the pen on, in pixels.
+  double advance(char letter, double stretch = 1) const;
+
+  // How far `text` reaches to the right of its start without stretching, in pixels.
   double width(const std::string& text) const;
-
-  // How far the leftmost ink of `letter` lies to the right of its left edge, in pixels.
-  double ink_offset(char letter) const;
-
-  // How far the middle of `letter` lies to the right of its left edge, in pixels.
-  double middle(char letter) const;
 
  private:
   struct Glyph {
     int left = 0;                             // font units, the glyph's left edge
     int right = 0;                            // font units, the glyph's right edge
+    double ink_left = 0;                      // font units, the leftmost stroke point
+    double ink_width = 0;                     // font units, across the stroke points
     std::vector<std::vector<Point>> strokes;  // font units, y downwards, baseline at 9
   };
   const Glyph& glyph(char letter) const;

@@ -30,12 +30,21 @@ Polyline lever_outline() {
 
 }  // namespace
 
+const Lobe& left_lobe_in_use(int lift_setting) {
+  return left_follows_lower_lobe(lift_setting) ? kLowerLobe : kHigherLobe;
+}
+
+Point left_roller_centre(int lift_setting, int step) {
+  const double travel = left_valve_travel(lift_setting, step);
+  return turned(kLeftRoller, kPivot, -lever_turn_for_travel(kPivot, kValveContact, travel));
+}
+
 void draw_left_mechanism(const Pen& pen, int lift_setting, int step) {
   const double travel = left_valve_travel(lift_setting, step);
   const double turn = -lever_turn_for_travel(kPivot, kValveContact, travel);
-  const Point roller = turned(kLeftRoller, kPivot, turn);
+  const Point roller = left_roller_centre(lift_setting, step);
 
-  pen.line(turned(lever_outline(), kPivot, turn));
+  pen.line(resting_on_cap(turned(lever_outline(), kPivot, turn), travel));
   draw_pivot(pen);
   pen.circle(roller, kRollerPinRadius);
   pen.circle(roller, kRollerOuterRadius);

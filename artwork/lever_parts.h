@@ -26,6 +26,19 @@ void add_end_block(Path& outline);
 // The pivot circle and the pivot's centre dot.
 void draw_pivot(const Pen& pen);
 
+// The valve cap's level top edge, from its left corner to its right, with the valve pushed
+// `travel` pixels down its axis.
+struct Edge {
+  Point from;
+  Point to;
+};
+Edge valve_cap_top(double travel);
+
+// `outline`, a lever turned as the valve's `travel` asks, with the end block's bottom drawn
+// on the valve cap's top wherever it would fall on the row next to it: where the two rest on
+// each other they share one row instead of reading as one bar two pixels thick.
+Polyline resting_on_cap(const Polyline& outline, double travel);
+
 // The valve pushed `travel` pixels down its axis.
 void draw_valve(const Pen& pen, double travel);
 

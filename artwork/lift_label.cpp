@@ -10,8 +10,10 @@ namespace artwork {
 namespace {
 
 constexpr char kWords[] = "Max Lift";
-constexpr double kWordsLeft = 69;    // column of the words' first ink
-constexpr double kBaseline = 73;     // row of the capitals' feet
+// Column of the words' first ink, the slanted M's foot: the words end a column short of the
+// value field.
+constexpr int kWordsLeft = 68;
+constexpr int kBaseline = 73;        // row of the capitals' feet
 constexpr double kFieldLeft = 104;   // column where the value field begins
 constexpr double kFieldRight = 135;  // column where the empty field ends
 constexpr double kUnderlineRow = 76;
@@ -55,12 +57,10 @@ std::optional<std::string> right_lift_value(int lift_setting, int step) {
   return value_at(kRightValues, lift_setting, step);
 }
 
-void draw_lift_label(const Pen& pen, const StrokeFont& font,
+void draw_lift_label(const Pen& pen, const Typesetter& typesetter,
                      const std::optional<std::string>& value) {
-  for (const Polyline& stroke :
-       font.strokes(kWords, kWordsLeft - font.ink_offset(kWords[0]), kBaseline)) {
-    pen.line(stroke);
-  }
+  const SetText& words = typesetter.set(kWords, kBaseline);
+  pen.pixels(words.pixels(kWordsLeft - words.first_ink()));
   if (!value) {
     underline(pen, kFieldLeft, kWholePartEnd);
     pen.dot(kEmptyFieldPoint);
@@ -68,14 +68,12 @@ void draw_lift_label(const Pen& pen, const StrokeFont& font,
     return;
   }
   // The value's decimal point stands where the empty field's does.
-  const std::string whole_part = value->substr(0, value->find('.'));
-  if (whole_part.size() == 1) {
+  const std::size_t point = value->find('.');
+  if (point == 1) {
     underline(pen, kFieldLeft, kShortValueUnderlineEnd);
   }
-  const double start = kEmptyFieldPoint.x - font.middle('.') - font.width(whole_part);
-  for (const Polyline& stroke : font.strokes(*value, start, kBaseline)) {
-    pen.line(stroke);
-  }
+  const SetText& text = typesetter.set(*value, kBaseline);
+  pen.pixels(text.pixels(static_cast<int>(kEmptyFieldPoint.x) - text.ink_middle(point)));
 }
 
 }  // namespace artwork

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "font.h"
+#include "lettering.h"
 #include "pen.h"
 
 namespace artwork {
@@ -15,7 +15,7 @@ std::optional<std::string> left_lift_value(int lift_setting, int step);
 std::optional<std::string> right_lift_value(int lift_setting, int step);
 
 // The label in left-half coordinates; the pen shifts it into its half.
-void draw_lift_label(const Pen& pen, const StrokeFont& font,
+void draw_lift_label(const Pen& pen, const Typesetter& typesetter,
                      const std::optional<std::string>& value);
 
 }  // namespace artwork

@@ -11,6 +11,7 @@
 #include "frame.h"
 #include "frame_bitmap.h"
 #include "frame_file.h"
+#include "lettering.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -31,10 +32,11 @@ int main(int argc, char** argv) {
               << "\n";
     return 1;
   }
+  const artwork::Typesetter typesetter(font);
   for (int lift_setting = 0; lift_setting < player::kLiftSettings; ++lift_setting) {
     for (int step = 0; step < player::kStepsPerTurn; ++step) {
       const auto bytes =
-          artwork::encode_frame_bitmap(artwork::draw_frame(font, lift_setting, step));
+          artwork::encode_frame_bitmap(artwork::draw_frame(typesetter, lift_setting, step));
       const auto path =
           player::frame_file_path(output, player::kStepsPerTurn * lift_setting + step + 1);
       std::ofstream out(path, std::ios::binary);

@@ -50,7 +50,7 @@ double lever_turn_for_travel(Point pivot, Point contact, double travel) {
   for (int i = 0; i < kBisections; ++i) {
     const double middle = (low + high) / 2;
     const Point moved = turned(contact, pivot, -middle);
-    if (dot(moved - contact, valve_axis_down()) < travel) {
+    if (moved.y - contact.y < travel * valve_axis_down().y) {
       low = middle;
     } else {
       high = middle;

@@ -38,8 +38,9 @@ bool left_follows_lower_lobe(int lift_setting);
 inline constexpr double kValveLean = 14;  // degrees
 Point valve_axis_down();
 
-// The clockwise turn in degrees about `pivot` that moves the end block's point resting on
-// the valve, `contact`, down the valve's axis by `travel` pixels.
+// The clockwise turn in degrees about `pivot` that brings the end block's point resting on
+// the valve, `contact`, down onto the valve's level top after the valve has moved `travel`
+// pixels down its axis.
 double lever_turn_for_travel(Point pivot, Point contact, double travel);
 
 }  // namespace artwork

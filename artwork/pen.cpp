@@ -35,4 +35,8 @@ void Pen::dot(Point centre) const {
        shift_x_);
 }
 
+void Pen::pixels(const std::vector<Pixel>& pixels) const {
+  plot(canvas_, pixels, shift_x_);
+}
+
 }  // namespace artwork

@@ -17,6 +17,8 @@ class Pen {
   // any other from the digitiser.
   void circle(Point centre, double radius) const;
   void dot(Point centre) const;
+  // Pixels already set, as lettering is.
+  void pixels(const std::vector<Pixel>& pixels) const;
 
  private:
   Canvas& canvas_;

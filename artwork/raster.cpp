@@ -10,10 +10,13 @@ namespace {
 
 // A turn of the line sharper than this keeps its corner pixel.
 constexpr double kSharpCornerDegrees = 60.0;
+// A turn sharper than this makes a tip: the lines meet at an acute angle.
+constexpr double kTipDegrees = 100.0;
 
 struct ChainPixel {
   Pixel pixel;
   bool corner = false;
+  bool tip = false;
 };
 
 int nearest(double value) {
@@ -60,6 +63,22 @@ void add_crossings(Point a, Point b, std::vector<ChainPixel>& chain) {
   }
 }
 
+bool sharing_an_edge(Pixel a, Pixel b) {
+  return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1;
+}
+
+// Whether the chain can do without `at` between `before` and `after`: a pixel whose
+// neighbours touch each other makes the line two pixels thick there. A sharp corner keeps
+// its pixel, except a square one whose neighbours share an edge: there the corner pixel would
+// only stick out beside the corner. A tip always keeps its pixel.
+bool redundant(const ChainPixel& before, const ChainPixel& at, const ChainPixel& after) {
+  if (at.tip) {
+    return false;
+  }
+  return at.corner ? sharing_an_edge(before.pixel, after.pixel)
+                   : touching(before.pixel, after.pixel);
+}
+
 // Fills a jump between two pixels of the chain with the pixels of the straight step between them.
 void bridge(const ChainPixel& from, const ChainPixel& to, std::vector<ChainPixel>& out) {
   const int dx = to.pixel.x - from.pixel.x;
@@ -71,13 +90,14 @@ void bridge(const ChainPixel& from, const ChainPixel& to, std::vector<ChainPixel
   }
 }
 
-// Removes repeats, bridges jumps and drops each pixel whose neighbours touch (unless it is a
-// corner); for a closed chain the same holds across the joint.
+// Removes repeats, bridges jumps and drops each pixel that the chain can do without; for a
+// closed chain the same holds across the joint.
 std::vector<Pixel> thin(const std::vector<ChainPixel>& raw, bool closed) {
   std::vector<ChainPixel> linked;
   for (const ChainPixel& next : raw) {
     if (!linked.empty() && linked.back().pixel == next.pixel) {
       linked.back().corner = linked.back().corner || next.corner;
+      linked.back().tip = linked.back().tip || next.tip;
       continue;
     }
     if (!linked.empty() && !touching(linked.back().pixel, next.pixel)) {
@@ -88,6 +108,7 @@ std::vector<Pixel> thin(const std::vector<ChainPixel>& raw, bool closed) {
   if (closed) {
     while (linked.size() > 1 && linked.back().pixel == linked.front().pixel) {
       linked.front().corner = linked.front().corner || linked.back().corner;
+      linked.front().tip = linked.front().tip || linked.back().tip;
       linked.pop_back();
     }
     if (linked.size() > 1 && !touching(linked.back().pixel, linked.front().pixel)) {
@@ -98,8 +119,7 @@ std::vector<Pixel> thin(const std::vector<ChainPixel>& raw, bool closed) {
 
   std::vector<ChainPixel> kept;
   for (const ChainPixel& next : linked) {
-    while (kept.size() >= 2 && !kept.back().corner &&
-           touching(kept[kept.size() - 2].pixel, next.pixel)) {
+    while (kept.size() >= 2 && redundant(kept[kept.size() - 2], kept.back(), next)) {
       kept.pop_back();
     }
     if (!kept.empty() && kept.back().pixel == next.pixel) {
@@ -112,10 +132,10 @@ std::vector<Pixel> thin(const std::vector<ChainPixel>& raw, bool closed) {
     while (dropped && kept.size() > 3) {
       dropped = false;
       const std::size_t n = kept.size();
-      if (!kept.back().corner && touching(kept[n - 2].pixel, kept.front().pixel)) {
+      if (redundant(kept[n - 2], kept.back(), kept.front())) {
         kept.pop_back();
         dropped = true;
-      } else if (!kept.front().corner && touching(kept.back().pixel, kept[1].pixel)) {
+      } else if (redundant(kept.back(), kept.front(), kept[1])) {
         kept.erase(kept.begin());
         dropped = true;
       }
@@ -140,17 +160,22 @@ std::vector<Pixel> digitise(const Polyline& line) {
   // An open line keeps the pixels of both its ends; a closed one is all grid crossings.
   std::vector<ChainPixel> raw;
   if (!line.closed) {
-    raw.push_back({nearest_pixel(points.front()), true});
+    raw.push_back({nearest_pixel(points.front()), true, true});
   }
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     add_crossings(points[i], points[i + 1], raw);
     const Point& vertex = points[i + 1];
     const bool last = i + 2 == points.size();
-    const bool sharp = last ? line.closed && points.size() > 2 &&
-                                  turn_degrees(points[i], vertex, points[1]) > kSharpCornerDegrees
-                            : turn_degrees(points[i], vertex, points[i + 2]) > kSharpCornerDegrees;
-    if (sharp || (last && !line.closed)) {
-      raw.push_back({nearest_pixel(vertex), true});
+    if (last && !line.closed) {
+      raw.push_back({nearest_pixel(vertex), true, true});
+      continue;
+    }
+    if (last && points.size() <= 2) {
+      continue;
+    }
+    const double turn = turn_degrees(points[i], vertex, last ? points[1] : points[i + 2]);
+    if (turn > kSharpCornerDegrees) {
+      raw.push_back({nearest_pixel(vertex), true, turn > kTipDegrees});
     }
   }
   return thin(raw, line.closed);

@@ -188,7 +188,7 @@ void draw_right_mechanism(const Pen& pen, int lift_setting, int step) {
       kUpperRollerAtRest +
       upper_roller_push(lift_setting, step, lower_roller) * path_direction(lift_setting);
 
-  pen.line(turned(lever_outline(), kPivot, turn));
+  pen.line(resting_on_cap(turned(lever_outline(), kPivot, turn), travel));
   draw_pivot(pen);
   pen.circle(lower_roller, kLowerPinRadius);
   pen.circle(lower_roller, kRollerOuterRadius);

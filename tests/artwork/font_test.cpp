@@ -37,10 +37,12 @@ TEST(StrokeFont, CapitalsAreEightPixelRowsHighAndAboutFivePixelsApart) {
   constexpr double kBaseline = 20;
   double top = kBaseline;
   double bottom = 0;
-  for (const artwork::Polyline& stroke : font.strokes("EHT", 0, kBaseline)) {
-    for (const artwork::Point& p : stroke.points) {
-      top = std::min(top, p.y);
-      bottom = std::max(bottom, p.y);
+  for (char capital : std::string("EHT")) {
+    for (const artwork::Polyline& stroke : font.letter(capital, 0, kBaseline)) {
+      for (const artwork::Point& p : stroke.points) {
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+      }
     }
   }
   EXPECT_DOUBLE_EQ(bottom, kBaseline);

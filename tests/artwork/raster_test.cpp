@@ -128,6 +128,16 @@ TEST(Raster, SharpCornersKeepTheirCornerPixel) {
   EXPECT_NE(std::find(wedge.begin(), wedge.end(), Pixel{11, 4}), wedge.end());
 }
 
+TEST(Raster, SquareCornerLeavesNoPixelJuttingOutBesideIt) {
+  // A leaning line turning square, as a valve stem turns into its break line, with the corner
+  // where rounding puts its pixel beside both lines' next pixels.
+  const Point corner{136.44, 263.51};
+  const auto chain = artwork::digitise(
+      artwork::Path({139.44, 251.48}).line_to(corner).line_to({146.14, 265.93}).open());
+  expect_thin_and_connected(chain, false, "square corner");
+  EXPECT_EQ(std::find(chain.begin(), chain.end(), Pixel{136, 264}), chain.end());
+}
+
 TEST(Raster, CurvesThroughCornersStayThin) {
   // A lever-like outline: straight runs, a cubic arch and an arc, closed on its first point.
   artwork::Path outline({7, 10.5});
