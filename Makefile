@@ -7,7 +7,8 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS := $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxext-dev libxtst-dev \
-	libgtest-dev libbenchmark-dev xvfb hershey-fonts-data
+	libgtest-dev libbenchmark-dev xvfb hershey-fonts-data \
+	sway grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev
 
 .PHONY: run test bench frames deps build format
 
