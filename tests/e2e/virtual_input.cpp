@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -18,8 +19,10 @@ namespace e2e {
 namespace {
 
 constexpr std::uint32_t kEvdevOffset = 8;  // XKB key codes are the kernel's plus this
-constexpr std::uint32_t kReleased = 0;     // wl_keyboard key states
+constexpr std::uint32_t kReleased = 0;     // key and button states
 constexpr std::uint32_t kPressed = 1;
+// The kernel's codes of the left, middle and right mouse buttons.
+constexpr std::array<std::uint32_t, 3> kButtonCodes = {0x110, 0x112, 0x111};
 constexpr xkb_layout_index_t kFirstLayout = 0;
 constexpr xkb_level_index_t kPlainLevel = 0;
 constexpr xkb_level_index_t kShiftLevel = 1;
@@ -189,6 +192,34 @@ void VirtualInput::press_key(std::string_view key_name) {
       xkb_keysym_from_name(std::string(key_name).c_str(), XKB_KEYSYM_NO_FLAGS);
   assert(symbol != XKB_KEY_NoSymbol && "press_key takes an XKB key name such as \"Escape\"");
   tap(symbol);
+  wait_until_taken();
+}
+
+void VirtualInput::move_pointer(int x, int y, int width, int height) {
+  assert(x >= 0 && x < width && y >= 0 && y < height && "the pointer goes onto the output");
+  wl_proxy_marshal_flags(pointer_, protocol::kPointerMotionAbsolute, nullptr, 1, 0,
+                         now_in_milliseconds(), static_cast<std::uint32_t>(x),
+                         static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(width),
+                         static_cast<std::uint32_t>(height));
+  wl_proxy_marshal_flags(pointer_, protocol::kPointerFrame, nullptr, 1, 0);
+  wait_until_taken();
+}
+
+void VirtualInput::press_button(int button) {
+  send_button(button, true);
+}
+
+void VirtualInput::release_button(int button) {
+  send_button(button, false);
+}
+
+void VirtualInput::send_button(int button, bool pressed) {
+  assert(button >= 1 && button <= static_cast<int>(kButtonCodes.size()) &&
+         "buttons are 1 (left), 2 (middle) and 3 (right)");
+  wl_proxy_marshal_flags(pointer_, protocol::kPointerButton, nullptr, 1, 0, now_in_milliseconds(),
+                         kButtonCodes[static_cast<std::size_t>(button - 1)],
+                         pressed ? kPressed : kReleased);
+  wl_proxy_marshal_flags(pointer_, protocol::kPointerFrame, nullptr, 1, 0);
   wait_until_taken();
 }
 

@@ -1,6 +1,6 @@
-// A keyboard and a pointer of the test's own in a Wayland compositor's seat, as a user's
-// would be: the seat then offers both to every window, and keys are typed on this
-// keyboard. The compositor moves and clicks the pointer itself (see WaylandSession).
+// A keyboard and a pointer of the test's own in a Wayland compositor's seat, used as a
+// user's would be: the compositor handles what they send as it handles a real keyboard's
+// and mouse's, and stamps the events with the times they give.
 #pragma once
 
 #include <xkbcommon/xkbcommon.h>
@@ -33,6 +33,13 @@ class VirtualInput {
   // Presses and releases the key of an XKB key name, such as "Escape" or "F1".
   void press_key(std::string_view key_name);
 
+  // Moves the pointer to pixel (x, y) of an output of `width` x `height` pixels, the only
+  // one. Returns once the compositor has handled it, as the other calls do.
+  void move_pointer(int x, int y, int width, int height);
+  // Buttons count from 1, the left one, then the middle and the right one.
+  void press_button(int button);
+  void release_button(int button);
+
  private:
   struct KeyPlace {
     std::uint32_t keycode = 0;  // XKB's, which is the kernel's plus 8
@@ -45,6 +52,7 @@ class VirtualInput {
   void tap(xkb_keysym_t symbol);
   void send_key(std::uint32_t keycode, bool pressed);
   void send_modifiers(std::uint32_t depressed);
+  void send_button(int button, bool pressed);
   void wait_until_taken();
 
   wl_display* display_ = nullptr;

@@ -23,6 +23,9 @@ extern const wl_interface virtual_pointer_manager;
 extern const wl_interface virtual_pointer;
 inline constexpr std::uint32_t kCreateVirtualPointer = 0;  // (seat or null, new pointer)
 inline constexpr std::uint32_t kPointerManagerDestroy = 1;
+inline constexpr std::uint32_t kPointerMotionAbsolute = 1;  // (time, x, y, x extent, y extent)
+inline constexpr std::uint32_t kPointerButton = 2;          // (time, button, state)
+inline constexpr std::uint32_t kPointerFrame = 4;
 inline constexpr std::uint32_t kPointerDestroy = 8;
 
 }  // namespace e2e::protocol

@@ -336,15 +336,15 @@ void WaylandSession::press_key(std::string_view key_name) {
 }
 
 void WaylandSession::move_pointer(int x, int y) {
-  ipc_->run_command("seat - cursor set " + std::to_string(x) + " " + std::to_string(y));
+  input_->move_pointer(x, y, kOutputWidth, kOutputHeight);
 }
 
 void WaylandSession::press_button(int button) {
-  ipc_->run_command("seat - cursor press button" + std::to_string(button));
+  input_->press_button(button);
 }
 
 void WaylandSession::release_button(int button) {
-  ipc_->run_command("seat - cursor release button" + std::to_string(button));
+  input_->release_button(button);
 }
 
 void WaylandSession::click(int button) {

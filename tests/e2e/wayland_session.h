@@ -78,13 +78,11 @@ class WaylandSession {
   // The screen over `area`, as the compositor shows it.
   ScreenImage read_screen(const OutputArea& area);
 
-  // Typed on the session's keyboard (see VirtualInput); return once sway has passed the
-  // keys on.
+  // The session's keyboard and mouse (see VirtualInput); each call returns once sway has
+  // passed its events on to the window they are for.
   void type_text(std::string_view text);
   void press_key(std::string_view key_name);
-
-  // The pointer, moved to output pixel (x, y) and pressed and released there; buttons
-  // count from 1, the left one.
+  // To output pixel (x, y).
   void move_pointer(int x, int y);
   void press_button(int button);
   void release_button(int button);

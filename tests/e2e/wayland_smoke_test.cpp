@@ -26,9 +26,11 @@ constexpr milliseconds kReportTimeout = 2s;  // for the probe to report input gi
 constexpr milliseconds kEndTimeout = 1s;
 constexpr milliseconds kPoll = 10ms;
 
-// A point in the probe's window, away from its edges.
+// A point in the probe's window, away from its edges, and how far below and right of
+// the window the pointer is dragged.
 constexpr int kPointerInsideX = 10;  // window pixels
 constexpr int kPointerInsideY = 7;
+constexpr int kPointerOutside = 20;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -146,15 +148,23 @@ TEST_F(WaylandHarness, TypesTextOnAKeyboardThatHasTheFocus) {
   EXPECT_TRUE(ends_well());
 }
 
-TEST_F(WaylandHarness, MovesAndClicksThePointer) {
+TEST_F(WaylandHarness, MovesClicksAndDragsThePointer) {
   const OutputArea& content = window_->content;
+  const int outside_x = content.width + kPointerOutside;
+  const int outside_y = content.height + kPointerOutside;
   session_->move_pointer(content.x + kPointerInsideX, content.y + kPointerInsideY);
   session_->click(1);
   session_->click(3);
-  session_->move_pointer(content.x + content.width, content.y + content.height);
-  const std::string at = std::to_string(kPointerInsideX) + " " + std::to_string(kPointerInsideY);
-  EXPECT_TRUE(reported({"motion " + at, "press 1 " + at, "release 1 " + at, "press 3 " + at,
-                        "release 3 " + at, "pointer left"}));
+  // Held down, the button keeps the pointer's moves coming to the window outside it.
+  session_->press_button(1);
+  session_->move_pointer(content.x + outside_x, content.y + outside_y);
+  session_->release_button(1);
+  const std::string inside =
+      std::to_string(kPointerInsideX) + " " + std::to_string(kPointerInsideY);
+  const std::string outside = std::to_string(outside_x) + " " + std::to_string(outside_y);
+  EXPECT_TRUE(reported({"motion " + inside, "press 1 " + inside, "release 1 " + inside,
+                        "press 3 " + inside, "release 3 " + inside, "press 1 " + inside,
+                        "motion " + outside, "release 1 " + outside, "pointer left"}));
 }
 
 TEST_F(WaylandHarness, PassesTheCloseRequestOn) {
