@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +44,9 @@ constexpr milliseconds kGrimTimeout{5000};
 // Sway will not run as root; a root test process runs it as this user.
 constexpr char kUnprivilegedUser[] = "nobody";
 
+// Short, as socket paths must be, and open to the user that runs sway whatever TMPDIR
+// says.
+constexpr char kRuntimeDirectoryTemplate[] = "/tmp/qor-wayland-XXXXXX";
 constexpr char kIpcSocketName[] = "sway-ipc.sock";
 constexpr char kConfigName[] = "sway.config";
 
@@ -140,7 +142,7 @@ void WaylandSession::start() {
   const std::filesystem::path sway = installed("sway");
   installed("grim");
 
-  std::string folder = (std::filesystem::temp_directory_path() / "qor-wayland-XXXXXX").string();
+  std::string folder = kRuntimeDirectoryTemplate;
   if (mkdtemp(folder.data()) == nullptr) {
     throw std::runtime_error("cannot make a runtime directory for sway: " +
                              std::string(std::strerror(errno)));
@@ -187,6 +189,9 @@ void WaylandSession::start() {
   log_fd_ = memfd_create("sway-log", MFD_CLOEXEC);
   const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (log_fd_ < 0 || null_fd < 0) {
+    if (null_fd >= 0) {
+      close(null_fd);
+    }
     throw std::runtime_error("cannot set up the log for sway");
   }
   const pid_t parent = getpid();
