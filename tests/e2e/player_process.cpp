@@ -69,8 +69,11 @@ std::string ExitStatus::describe() const {
 }
 
 PlayerProcess::PlayerProcess(const std::filesystem::path& executable,
-                             const std::optional<std::string>& display) {
-  std::vector<std::string> environment = child_environment(display);
+                             const std::optional<std::string>& display)
+    : PlayerProcess(executable, child_environment(display)) {}
+
+PlayerProcess::PlayerProcess(const std::filesystem::path& executable,
+                             std::vector<std::string> environment) {
   std::vector<char*> envp = pointers_to(environment);
   std::string program = executable.string();
   if (access(program.c_str(), X_OK) != 0) {

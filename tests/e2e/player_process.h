@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 
@@ -27,6 +28,8 @@ class PlayerProcess {
   // Starts `executable` with DISPLAY set to `display`, or with no display at all.
   // Throws std::runtime_error when it cannot be started.
   PlayerProcess(const std::filesystem::path& executable, const std::optional<std::string>& display);
+  // Starts `executable` with exactly `environment` ("NAME=value" each).
+  PlayerProcess(const std::filesystem::path& executable, std::vector<std::string> environment);
   // Kills the program and whatever it started, if they still run.
   ~PlayerProcess();
   PlayerProcess(const PlayerProcess&) = delete;
