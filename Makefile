@@ -9,7 +9,7 @@ SANITIZE_BUILD := build-clang-sanitize
 JOBS := $(shell nproc)
 PACKAGES := cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libx11-dev libxext-dev \
 	libxtst-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libgtest-dev libbenchmark-dev xvfb \
-	hershey-fonts-data
+	icewm hershey-fonts-data
 
 .PHONY: run test bench frames deps build format
 

@@ -60,7 +60,7 @@ TEST(Robustness, WindowManagerCloseRequestEndsTheProgram) {
 }
 
 TEST(Robustness, XServerGoingAwayEndsTheProgramWithAFailureStatus) {
-  Harness harness(ServerChoice::kPrivate);
+  Harness harness;
   ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
   harness.stop_x_server();
   EXPECT_TRUE(harness.ends_within(kEndTimeout, Ending::kFailureStatus))
