@@ -1,15 +1,19 @@
 // The baseline for the player's peak memory: the smallest SDL program that shows one frame
 // the way the player does, a 384 x 302 window with frame 1 expanded straight into the
-// window surface. It runs until the window system asks it to quit (SIGTERM does).
+// window surface, on a private Xvfb of its own. It runs until the window system asks it to
+// quit (SIGTERM does).
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "client_image.h"
 #include "embedded_frames.h"
 #include "frame_bitmap.h"
+#include "private_display.h"
 #include "window_layout.h"
 
 namespace {
@@ -24,6 +28,13 @@ int fail(const char* what) {
 }  // namespace
 
 int main() {
+  std::optional<bench::PrivateDisplay> display;
+  try {
+    display.emplace();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "one_frame_window: %s\n", error.what());
+    return 1;
+  }
   // As in the player: without it SDL draws the window surface through software OpenGL,
   // which alone takes some 90 MB.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -1,9 +1,9 @@
 // One pass's own cost with the real SDL platform: showing a frame and an event pump with
-// nothing pending, which is everything a pass does besides FrameDelay's count. Runs on
-// the X display named by $DISPLAY, inside the window's activation as the player's loop
-// does, showing two frames in turn so that every show changes the picture. Passes follow
-// one another at once, or after a busy wait as long as the scrub mode's count, as in the
-// player, where the X server has long been idle when the next frame comes.
+// nothing pending, which is everything a pass does besides FrameDelay's count. Runs on a
+// private Xvfb of its own, inside the window's activation as the player's loop does, showing two
+// frames in turn so that every show changes the picture. Passes follow one another at once, or
+// after a busy wait as long as the scrub mode's count, as in the player, where the X server has
+// long been idle when the next frame comes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -105,5 +105,3 @@ BENCHMARK(BM_Pass)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

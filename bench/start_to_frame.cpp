@@ -1,5 +1,5 @@
-// Time from the player's start to frame 1 on the screen. Starts the player on $DISPLAY
-// again and again, polls the picture in its window until frame 1 shows there, ends it,
+// Time from the player's start to frame 1 on the screen. Starts the player on a private
+// Xvfb again and again, polls the picture in its window until frame 1 shows there, ends it,
 // and prints the median, fastest and slowest times.
 //
 // Frame 1 stays on the screen only while the player takes in the other frames, a
@@ -21,6 +21,7 @@
 #include "player_process.h"
 #include "window_layout.h"
 #include "x_client.h"
+#include "x_server.h"
 
 namespace {
 
@@ -101,12 +102,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "RUNS must be a whole number of at least 1, not %s\n", argv[2]);
     return 2;
   }
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr) {
-    std::fprintf(stderr, "start_to_frame: DISPLAY names no X display\n");
-    return 1;
-  }
   try {
+    const e2e::XServer server;
+    const std::string& display = server.display_name();
     e2e::XClient x(display);
     const e2e::FrameSet frames(QOR_FRAMES_DIR);
     std::vector<double> to_window;

@@ -1,7 +1,7 @@
 // SDL's and the X server's share of showing a frame: a plain SDL window, set up as the
 // player's, putting a changed rectangle of its surface on the screen, without any of the
 // player's code. Against the pass benchmark it tells how much of a pass is the
-// player's own work. Runs on the X display named by $DISPLAY.
+// player's own work. Runs on a private Xvfb of its own.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -109,5 +109,3 @@ BENCHMARK(BM_WindowUpdate)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -6,8 +6,10 @@
 //   QOR_PROPERTY_SEED=<seed> player_tests --gtest_filter='PropertyTest.*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,9 @@
 namespace player::testing {
 namespace {
 
+// The runs and their seeds are fixed, and together they hand the program some 1.2 million
+// events; fewer than this means that runs end too early to try much.
+constexpr std::uint64_t kRuns = 200;
 constexpr long kEventsInAll = 1000000;
 constexpr int kPumpsPerRun = 4000;
 constexpr int kLargestGroup = 8;  // events in one pump
@@ -82,16 +87,17 @@ class EventSource {
 };
 
 // Runs the loading and then passes until the run's pumps are used up or the program
-// ends; returns the number of events sent, and reports the first broken invariant.
+// ends; returns the number of events handed to the program, those of the pumps that ran,
+// and reports the first broken invariant.
 long run_and_check(std::uint64_t seed) {
   EventSource source(seed);
   BoundPlayer player;
   FakePlatform& platform = player.platform;
   Form1& form = player.form;
-  long events = 0;
+  std::vector<long> events_per_pump;  // from the first pump on
   const auto queue = [&](int pump) {
     std::vector<FakeEvent> group = source.group();
-    events += static_cast<long>(group.size());
+    events_per_pump.push_back(static_cast<long>(group.size()));
     platform.queue(pump, std::move(group));
   };
   for (int pump = 1; pump <= kLoadingPumps; ++pump) {
@@ -112,7 +118,7 @@ long run_and_check(std::uint64_t seed) {
           platform.shown().back() != 18 * form.hl + form.l + 1) {
         ADD_FAILURE() << "seed " << seed << ": broken invariant with " << state << ", frame shown "
                       << platform.shown().back();
-        return events;
+        break;
       }
       queue(pump);
       platform.pump_events();
@@ -127,7 +133,10 @@ long run_and_check(std::uint64_t seed) {
   } catch (const std::exception& error) {
     ADD_FAILURE() << "seed " << seed << ": " << error.what();
   }
-  return events;
+  const auto pumps_run =
+      std::min(static_cast<std::size_t>(platform.pumps()), events_per_pump.size());
+  return std::accumulate(events_per_pump.begin(),
+                         events_per_pump.begin() + static_cast<std::ptrdiff_t>(pumps_run), 0L);
 }
 
 TEST(PropertyTest, StateStaysInRangeAndTheFrameShownMatchesIt) {
@@ -136,10 +145,12 @@ TEST(PropertyTest, StateStaysInRangeAndTheFrameShownMatchesIt) {
     return;
   }
   long events = 0;
-  for (std::uint64_t seed = 1; events < kEventsInAll && !HasFailure(); ++seed) {
+  for (std::uint64_t seed = 1; seed <= kRuns && !HasFailure(); ++seed) {
     events += run_and_check(seed);
   }
-  EXPECT_GE(events, kEventsInAll);
+  if (!HasFailure()) {
+    EXPECT_GE(events, kEventsInAll) << "the " << kRuns << " runs ended too early";
+  }
 }
 
 }  // namespace

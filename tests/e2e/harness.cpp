@@ -78,9 +78,9 @@ std::string FrameTrace::describe() const {
                                        << after << "; the screen showed: " << trace.describe();
 }
 
-Harness::Harness(ServerChoice choice)
+Harness::Harness(const ServerOptions& options)
     : frames_(frames_folder()),
-      server_(choice),
+      server_(options),
       x_(connect_with_pointer_parked(server_.display_name())),
       program_(player_executable(), server_.display_name()) {}
 

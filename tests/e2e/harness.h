@@ -59,9 +59,9 @@ enum class Ending {
 
 class Harness {
  public:
-  // Gets a display (see ServerChoice), parks the pointer in the screen's bottom-right
-  // corner, away from where the window opens, and starts the program.
-  explicit Harness(ServerChoice choice = ServerChoice::kAny);
+  // Starts a private X server as `options` say, parks the pointer in the screen's
+  // bottom-right corner, away from where the window opens, and starts the program on it.
+  explicit Harness(const ServerOptions& options = {});
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -70,6 +70,8 @@ class Harness {
   ::testing::AssertionResult find_window(std::chrono::milliseconds timeout);
   WindowId window() const;
   XClient& x();
+  const XServer& server() const { return server_; }
+  PlayerProcess& program() { return program_; }
 
   // The window's inner area as the screen shows it; nothing once it is gone.
   std::optional<ScreenImage> read_client_area();
@@ -108,7 +110,7 @@ class Harness {
   void double_click();
   // A window manager's request to close the window.
   void request_close();
-  // Ends the private X server under the program; the harness's connection goes first.
+  // Ends the X server under the program; the harness's connection goes first.
   void stop_x_server();
   // Waits until the server has handled all input sent so far.
   void sync();

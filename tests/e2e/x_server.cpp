@@ -1,10 +1,10 @@
 #include "x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace e2e {
 namespace {
@@ -30,16 +31,12 @@ using std::chrono::steady_clock;
 constexpr milliseconds kStartTimeout{15000};
 constexpr milliseconds kStopTimeout{5000};
 constexpr milliseconds kReapPoll{5};
-constexpr char kScreenGeometry[] = "1024x768x24";  // width x height x depth, pixels and bits
-
-bool display_answers(const std::string& name) {
-  Display* display = XOpenDisplay(name.c_str());
-  if (display == nullptr) {
-    return false;
-  }
-  XCloseDisplay(display);
-  return true;
-}
+constexpr milliseconds kWindowManagerPoll{10};
+constexpr char kScreenSize[] = "1024x768";  // pixels
+constexpr int kDepths[] = {8, 15, 16, 24};  // bits per pixel that Xvfb's screens take
+// A configuration folder that does not exist, so that the window manager behaves the same
+// whatever the user running the tests has configured.
+constexpr char kNoWindowManagerConfig[] = "ICEWM_PRIVCFG=/nonexistent/qor-e2e-icewm";
 
 std::filesystem::path find_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -92,6 +89,60 @@ std::string read_all(int fd) {
   return text;
 }
 
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// A helper program that writes what it has to say to `log_fd` and reads nothing; its
+// file descriptor `keep_fd`, if any, stays open across exec.
+pid_t spawn(const std::filesystem::path& program, std::vector<std::string> args,
+            std::vector<std::string> environment, int log_fd, int keep_fd = -1) {
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_fd < 0) {
+    throw std::runtime_error("cannot open /dev/null to start " + program.string());
+  }
+  // Everything the child needs is made before fork, so the child only calls
+  // async-signal-safe functions.
+  std::vector<char*> argv = pointers_to(args);
+  std::vector<char*> envp = pointers_to(environment);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(null_fd);
+    throw std::runtime_error("cannot fork to start " + program.string());
+  }
+  if (pid == 0) {
+    // Nothing started here may outlive a test process that dies.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+      _exit(127);
+    }
+    dup2(null_fd, STDIN_FILENO);
+    dup2(log_fd, STDOUT_FILENO);
+    dup2(log_fd, STDERR_FILENO);
+    if (keep_fd >= 0) {
+      fcntl(keep_fd, F_SETFD, 0);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(null_fd);
+  return pid;
+}
+
+std::vector<std::string> own_environment() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    variables.emplace_back(*entry);
+  }
+  return variables;
+}
+
 // Reads the display number that Xvfb writes to its -displayfd once it accepts
 // connections; nothing when it ends or the time is up first.
 std::string read_display_number(int fd) {
@@ -116,88 +167,90 @@ std::string read_display_number(int fd) {
   return {};
 }
 
+// Whether a window manager has announced itself on the root window: the window that
+// _NET_WM_SUPPORTING_WM_CHECK names exists.
+bool window_manager_present(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long bytes_after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &bytes_after, &data) != Success) {
+    return false;
+  }
+  const bool announced = type == XA_WINDOW && format == 32 && count == 1;
+  const Window window = announced ? *reinterpret_cast<const Window*>(data) : None;
+  XFree(data);
+  XWindowAttributes attributes;
+  return window != None && XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
+// The window manager's check window may be named before it exists; that is no error.
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
-XServer::XServer(ServerChoice choice) {
-  if (choice == ServerChoice::kAny) {
-    const char* name = std::getenv("DISPLAY");
-    if (name != nullptr && *name != '\0' && display_answers(name)) {
-      share_display(name);
-      return;
+XServer::XServer(const ServerOptions& options) : options_(options) {
+  assert(std::find(std::begin(kDepths), std::end(kDepths), options.depth) != std::end(kDepths) &&
+         "Xvfb screens are 8, 15, 16 or 24 bits deep");
+  start_xvfb();
+  if (options_.window_manager) {
+    try {
+      start_window_manager();
+    } catch (...) {
+      terminate_and_reap(xvfb_pid_);
+      throw;
     }
   }
-  start_private();
 }
 
 XServer::~XServer() {
-  if (pid_ > 0) {
-    terminate_and_reap(pid_);
+  if (window_manager_pid_ > 0) {
+    terminate_and_reap(window_manager_pid_);
   }
-  if (lock_fd_ >= 0) {
-    close(lock_fd_);
+  if (xvfb_pid_ > 0) {
+    terminate_and_reap(xvfb_pid_);
   }
 }
 
 void XServer::stop() {
-  assert(is_private_ && pid_ > 0 && "only a running private server can be stopped");
-  terminate_and_reap(pid_);
-  pid_ = -1;
+  assert(xvfb_pid_ > 0 && "the server has been stopped already");
+  terminate_and_reap(xvfb_pid_);
+  xvfb_pid_ = -1;
+  if (window_manager_pid_ > 0) {
+    terminate_and_reap(window_manager_pid_);
+    window_manager_pid_ = -1;
+  }
 }
 
-// Tests on one shared display would steal each other's pointer and keyboard, so they
-// take turns under a lock file named after the display.
-void XServer::share_display(const std::string& name) {
-  std::string lock_name = "/tmp/qor-e2e-display-";
-  for (const char c : name) {
-    lock_name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  }
-  lock_name += ".lock";
-  lock_fd_ = open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX) != 0) {
-    throw std::runtime_error("cannot lock " + lock_name + " to share display " + name);
-  }
-  display_name_ = name;
-}
-
-void XServer::start_private() {
+void XServer::start_xvfb() {
   const std::filesystem::path xvfb = find_on_path("Xvfb");
   const int log_fd = memfd_create("xvfb-log", MFD_CLOEXEC);
-  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   int ready[2];
-  if (log_fd < 0 || null_fd < 0 || pipe2(ready, O_CLOEXEC) != 0) {
+  if (log_fd < 0 || pipe2(ready, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot set up the pipes for Xvfb");
   }
-  // Everything the child needs is made before fork, so the child only calls
-  // async-signal-safe functions.
-  const std::string ready_fd = std::to_string(ready[1]);
-  std::vector<std::string> args = {"Xvfb",          "-displayfd", ready_fd,    "-screen", "0",
-                                   kScreenGeometry, "-noreset",   "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) {
-    argv.push_back(arg.data());
+  std::vector<std::string> args = {
+      "Xvfb",     "-displayfd", std::to_string(ready[1]),
+      "-screen",  "0",          std::string(kScreenSize) + "x" + std::to_string(options_.depth),
+      "-noreset", "-nolisten",  "tcp"};
+  if (!options_.shared_memory) {
+    args.insert(args.end(), {"-extension", "MIT-SHM"});
   }
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-
-  const pid_t pid = fork();
-  if (pid < 0) {
-    throw std::runtime_error("cannot fork to start Xvfb");
-  }
-  if (pid == 0) {
-    // The server must not outlive a test process that dies.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) {
-      _exit(127);
-    }
-    dup2(null_fd, STDIN_FILENO);
-    dup2(log_fd, STDOUT_FILENO);
-    dup2(log_fd, STDERR_FILENO);
-    fcntl(ready[1], F_SETFD, 0);
-    execv(xvfb.c_str(), argv.data());
-    _exit(127);
+  pid_t pid = -1;
+  try {
+    pid = spawn(xvfb, args, own_environment(), log_fd, ready[1]);
+  } catch (...) {
+    close(ready[0]);
+    close(ready[1]);
+    close(log_fd);
+    throw;
   }
   close(ready[1]);
-  close(null_fd);
   const std::string number = read_display_number(ready[0]);
   close(ready[0]);
   if (number.empty()) {
@@ -207,9 +260,46 @@ void XServer::start_private() {
     throw std::runtime_error("Xvfb did not start; it said:\n" + log);
   }
   close(log_fd);
-  pid_ = pid;
-  is_private_ = true;
+  xvfb_pid_ = pid;
   display_name_ = ":" + number;
+}
+
+void XServer::start_window_manager() {
+  const std::filesystem::path icewm = find_on_path("icewm");
+  Display* display = XOpenDisplay(display_name_.c_str());
+  const int log_fd = memfd_create("icewm-log", MFD_CLOEXEC);
+  if (display == nullptr || log_fd < 0) {
+    if (display != nullptr) {
+      XCloseDisplay(display);
+    }
+    throw std::runtime_error("cannot connect to " + display_name_ + " to start icewm on it");
+  }
+  const auto old_handler = XSetErrorHandler(ignore_error);
+  std::vector<std::string> environment = own_environment();
+  environment.emplace_back(kNoWindowManagerConfig);
+  window_manager_pid_ =
+      spawn(icewm, {"icewm", "--display=" + display_name_}, std::move(environment), log_fd);
+  const auto deadline = steady_clock::now() + kStartTimeout;
+  bool ready = false;
+  bool ended = false;
+  while (!ready && !ended && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kWindowManagerPoll);
+    ready = window_manager_present(display);
+    int status = 0;
+    ended = waitpid(window_manager_pid_, &status, WNOHANG) == window_manager_pid_;
+  }
+  XSetErrorHandler(old_handler);
+  XCloseDisplay(display);
+  if (!ready || ended) {
+    if (!ended) {
+      terminate_and_reap(window_manager_pid_);
+    }
+    window_manager_pid_ = -1;
+    const std::string log = read_all(log_fd);
+    close(log_fd);
+    throw std::runtime_error("icewm did not take over " + display_name_ + "; it said:\n" + log);
+  }
+  close(log_fd);
 }
 
 }  // namespace e2e

@@ -1,5 +1,6 @@
-// The X display an end-to-end test runs on: the one named by $DISPLAY when it answers,
-// else a private Xvfb that lives as long as this object.
+// A private X server for one test or benchmark: an Xvfb on a display number that it picks
+// itself, never the user's display, living as long as this object; optionally with a
+// window manager on it.
 #pragma once
 
 #include <sys/types.h>
@@ -8,33 +9,37 @@
 
 namespace e2e {
 
-enum class ServerChoice {
-  kAny,      // $DISPLAY when it answers, else a private Xvfb
-  kPrivate,  // always a private Xvfb, for tests that stop the server
+struct ServerOptions {
+  // Bits per pixel of the screen: 24 and 16 give TrueColor, 15 TrueColor with 5 bits a
+  // channel, 8 PseudoColor (Xvfb's default visual at each depth).
+  int depth = 24;
+  bool shared_memory = true;    // false: the server offers no MIT-SHM extension
+  bool window_manager = false;  // icewm manages the windows, as on a desktop
 };
 
 class XServer {
  public:
-  // Throws std::runtime_error when no server can be had.
-  explicit XServer(ServerChoice choice);
+  // Returns once the server takes connections and the window manager, if asked for,
+  // manages the screen. Throws std::runtime_error when either cannot be started.
+  explicit XServer(const ServerOptions& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   const std::string& display_name() const { return display_name_; }
-  bool is_private() const { return is_private_; }
+  const ServerOptions& options() const { return options_; }
 
-  // Ends the private server the way a shutdown does: every client loses its connection.
+  // Ends the server the way a shutdown does: every client loses its connection.
   void stop();
 
  private:
-  void start_private();
-  void share_display(const std::string& name);
+  void start_xvfb();
+  void start_window_manager();
 
+  ServerOptions options_;
   std::string display_name_;
-  bool is_private_ = false;
-  pid_t pid_ = -1;    // the private server while it runs
-  int lock_fd_ = -1;  // held while a shared display is in use
+  pid_t xvfb_pid_ = -1;  // while they run
+  pid_t window_manager_pid_ = -1;
 };
 
 }  // namespace e2e
