@@ -8,7 +8,7 @@ BUILD := build
 SANITIZE_BUILD := build-clang-sanitize
 JOBS := $(shell nproc)
 PACKAGES := cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libx11-dev libxext-dev \
-	libxtst-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libgtest-dev libbenchmark-dev xvfb \
+	libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libgtest-dev libbenchmark-dev xvfb \
 	icewm hershey-fonts-data sway grim libwayland-dev libxkbcommon-dev nlohmann-json3-dev
 
 .PHONY: run test bench frames deps build format

@@ -10,16 +10,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -55,9 +58,12 @@ struct ProgramEnd {};
 constexpr int kEndedStatus = 0;
 constexpr int kFailedStatus = 1;
 
-// Any of the five core pointer buttons of X.
-constexpr unsigned kAnyButtonMask =
-    Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+// The program's own events, made of raw X events in their place among SDL's: a control
+// character that X yielded for a key press (in event.user.code), a click, a double click.
+constexpr std::uint32_t kControlCharacterEvent = SDL_USEREVENT;
+constexpr std::uint32_t kClickEvent = SDL_USEREVENT + 1;
+constexpr std::uint32_t kDoubleClickEvent = SDL_USEREVENT + 2;
+constexpr int kOwnEvents = 3;
 
 // A D-Bus address that names no bus.
 constexpr char kNoBus[] = "disabled:";
@@ -212,6 +218,63 @@ std::unique_ptr<SDL_Window, WindowDestroyer> form_window() {
   return hidden_window();
 }
 
+// The control character that X yields for a key press, as a terminal would get it: Ctrl+[
+// gives ESC, Return 13. Nothing for printable text, which comes as SDL's text input.
+std::optional<std::int16_t> x11_control_character(XKeyEvent& press) {
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  char text[4];
+  if (XLookupString(&press, text, sizeof text, nullptr, nullptr) != 1) {
+    return std::nullopt;
+  }
+  const auto byte = static_cast<unsigned char>(text[0]);
+  if (byte >= kFirstPrintable && byte != kDelete) {
+    return std::nullopt;
+  }
+  return byte;
+}
+
+SDL_Event program_event(std::uint32_t type) {
+  SDL_Event event{};
+  event.type = type;
+  event.user.timestamp = SDL_GetTicks();
+  return event;
+}
+
+// A raw X pointer move as SDL's pointer move, with the position X gives.
+// An X pointer move as SDL's, at pixel (x, y) of the window with the buttons held (X's
+// button numbers: 1 left, 2 middle, 3 right).
+SDL_Event pointer_move(int x, int y, const std::function<bool(int)>& held) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.timestamp = SDL_GetTicks();
+  event.motion.x = x;
+  event.motion.y = y;
+  const std::pair<int, std::uint32_t> buttons[] = {
+      {1, SDL_BUTTON_LMASK}, {2, SDL_BUTTON_MMASK}, {3, SDL_BUTTON_RMASK}};
+  for (const auto& [button, sdl_mask] : buttons) {
+    if (held(button)) {
+      event.motion.state |= sdl_mask;
+    }
+  }
+  return event;
+}
+
+SDL_Event pointer_move(const XMotionEvent& move) {
+  const unsigned masks[] = {0, Button1Mask, Button2Mask, Button3Mask};
+  return pointer_move(move.x, move.y,
+                      [&](int button) { return (move.state & masks[button]) != 0; });
+}
+
+// XInput 2 gives positions in fractions of a pixel; the pixel is the one they fall in.
+SDL_Event pointer_move(const XIDeviceEvent& move) {
+  return pointer_move(static_cast<int>(std::floor(move.event_x)),
+                      static_cast<int>(std::floor(move.event_y)), [&](int button) {
+                        return button < move.buttons.mask_len * 8 &&
+                               XIMaskIsSet(move.buttons.mask, button);
+                      });
+}
+
 bool over_picture(int client_x, int client_y) {
   return client_x >= 0 && client_x < kClientWidth && client_y >= 0 && client_y < kClientHeight;
 }
@@ -227,11 +290,19 @@ class SdlPlatform::Session {
     const SDL_SysWMinfo info = window_system_info(window_.get());
     if (info.subsystem == SDL_SYSWM_X11) {
       display_ = info.info.x11.display;
+      x_window_ = info.info.x11.window;
+      int first_event = 0;
+      int first_error = 0;
+      if (XQueryExtension(display_, "XInputExtension", &xinput_opcode_, &first_event,
+                          &first_error) == False) {
+        xinput_opcode_ = -1;
+      }
       ask_for_move_only(info.info.x11.window);
       leave_placement_to_window_manager(info.info.x11.window);
       XSetIOErrorHandler(&connection_lost);
-      // The raw X events carry the server's time of each button press, and tell a pointer
-      // that leaves the window from one that moves.
+      [[maybe_unused]] const std::uint32_t first_own_event = SDL_RegisterEvents(kOwnEvents);
+      assert(first_own_event == kControlCharacterEvent &&
+             "the program's own events are the first that SDL gives out");
       SDL_SetEventFilter(&read_x_events, this);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
@@ -392,7 +463,11 @@ class SdlPlatform::Session {
         }
         break;
       case SDL_KEYDOWN: {
-        // Keys that type text come as text input; the others may yield control characters.
+        // Keys that type text come as text input; the others may yield control characters,
+        // which under X11 come from X itself (kControlCharacterEvent).
+        if (display_ != nullptr) {
+          break;
+        }
         const SDL_Keycode key =
             event.key.keysym.sym == SDLK_KP_ENTER ? SDLK_RETURN : event.key.keysym.sym;
         if (const std::optional<std::int16_t> code = control_character(
@@ -401,6 +476,15 @@ class SdlPlatform::Session {
         }
         break;
       }
+      case kControlCharacterEvent:
+        form_->OnPictureKeyPress(static_cast<std::int16_t>(event.user.code));
+        break;
+      case kClickEvent:
+        form_->OnPictureClick();
+        break;
+      case kDoubleClickEvent:
+        form_->OnPictureDblClick();
+        break;
       case SDL_MOUSEMOTION: {
         // With no button held, only moves over the picture are its; a window forced larger
         // than its client area shows no picture beyond it.
@@ -452,31 +536,81 @@ class SdlPlatform::Session {
   }
 
   // Runs as SDL queues each event, and sees each raw X event before the events SDL makes
-  // of it: notes the server time of each primary-button press, in order; drops the
-  // pointer move that SDL makes up, clamped to the window's edge, when the pointer leaves
-  // the window with no button held, which is no move over the picture; and drops the raw
-  // X events, which nothing else reads.
+  // of it. The pointer and the control characters are taken from the raw events, in their
+  // place among SDL's events: X gives each button press its server time and every
+  // position unclamped, where SDL clamps positions to the window whenever it has not
+  // captured the pointer, and makes up a move to the window's edge when the pointer
+  // leaves; and X gives each key press its own modifier state, where SDL's may lag behind
+  // a quick Ctrl. SDL's own pointer events and the other raw events are dropped.
   static int SDLCALL read_x_events(void* session, SDL_Event* event) {
     auto& self = *static_cast<Session*>(session);
-    if (event->type == SDL_MOUSEMOTION && self.pointer_left_) {
-      self.pointer_left_ = false;
+    switch (event->type) {
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        return 0;
+      case SDL_SYSWMEVENT:
+        break;
+      default:
+        return 1;
+    }
+    const SDL_SysWMmsg& message = *event->syswm.msg;
+    self.drawing_->note(message);
+    if (message.subsystem != SDL_SYSWM_X11) {
       return 0;
     }
-    if (event->type != SDL_SYSWMEVENT) {
+    XEvent raw = message.msg.x11.event;
+    // Where SDL takes XInput 2's moves, X sends no core ones; their data lives as long as
+    // this call.
+    if (raw.type == GenericEvent) {
+      const XGenericEventCookie& cookie = raw.xcookie;
+      if (cookie.extension != self.xinput_opcode_ || cookie.evtype != XI_Motion ||
+          cookie.data == nullptr) {
+        return 0;
+      }
+      const auto& move = *static_cast<const XIDeviceEvent*>(cookie.data);
+      if (move.event != self.x_window_) {
+        return 0;
+      }
+      *event = pointer_move(move);
       return 1;
     }
-    self.pointer_left_ = false;
-    const SDL_SysWMmsg& message = *event->syswm.msg;
-    if (message.subsystem == SDL_SYSWM_X11) {
-      const XEvent& raw = message.msg.x11.event;
-      if (raw.type == ButtonPress && raw.xbutton.button == Button1) {
-        self.press_times_.push_back(static_cast<std::uint32_t>(raw.xbutton.time));
-      }
-      self.pointer_left_ = raw.type == LeaveNotify && raw.xcrossing.mode == NotifyNormal &&
-                           (raw.xcrossing.state & kAnyButtonMask) == 0;
+    if (raw.xany.window != self.x_window_) {
+      return 0;
     }
-    self.drawing_->note(message);
-    return 0;
+    std::optional<SDL_Event> own;
+    switch (raw.type) {
+      case MotionNotify:
+        own = pointer_move(raw.xmotion);
+        break;
+      case ButtonPress:
+        if (raw.xbutton.button == Button1 &&
+            self.clicks_.press({static_cast<std::uint32_t>(raw.xbutton.time), raw.xbutton.x,
+                                raw.xbutton.y}) == ClickJudge::Outcome::kDoubleClick) {
+          own = program_event(kDoubleClickEvent);
+        }
+        break;
+      case ButtonRelease:
+        if (raw.xbutton.button == Button1 &&
+            self.clicks_.release(over_picture(raw.xbutton.x, raw.xbutton.y)) ==
+                ClickJudge::Outcome::kClick) {
+          own = program_event(kClickEvent);
+        }
+        break;
+      case KeyPress:
+        if (const std::optional<std::int16_t> code = x11_control_character(raw.xkey)) {
+          own = program_event(kControlCharacterEvent);
+          own->user.code = *code;
+        }
+        break;
+      default:
+        break;
+    }
+    if (!own) {
+      return 0;
+    }
+    *event = *own;
+    return 1;
   }
 
   // Xlib's handler of a lost connection must not return; it prints a screenful.
@@ -496,7 +630,8 @@ class SdlPlatform::Session {
   FormEvents* form_ = nullptr;
   std::deque<SDL_Event> kept_;             // events that came before the first activation
   std::deque<std::uint32_t> press_times_;  // server times of presses SDL has yet to hand out
-  bool pointer_left_ = false;  // the last raw X event: the pointer left with no button held
+  ::Window x_window_ = 0;                  // the X window, when the window system is X11
+  int xinput_opcode_ = -1;                 // XInput's major opcode, where the server has it
   ClickJudge clicks_;
 };
 

@@ -1,5 +1,6 @@
 #include "frame_set.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,10 @@ constexpr std::size_t kWordCount = (kPixelCount + kBitsPerWord - 1) / kBitsPerWo
 
 void set_bit(std::vector<std::uint64_t>& bits, std::size_t index) {
   bits[index / kBitsPerWord] |= std::uint64_t{1} << (index % kBitsPerWord);
+}
+
+bool bit(const std::vector<std::uint64_t>& bits, std::size_t index) {
+  return (bits[index / kBitsPerWord] >> (index % kBitsPerWord) & 1U) != 0;
 }
 
 }  // namespace
@@ -70,6 +75,29 @@ std::optional<int> FrameSet::find(const ScreenImage& image, int left, int top) c
     }
   }
   return std::nullopt;
+}
+
+std::vector<int> FrameSet::find_part(const ScreenImage& image, int left, int top) const {
+  const int width = std::min(player::kFrameWidth, image.width - left);
+  const int height = std::min(player::kFrameHeight, image.height - top);
+  std::vector<int> found;
+  if (width <= 0 || height <= 0) {
+    return found;
+  }
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    bool same = true;
+    for (int y = 0; y < height && same; ++y) {
+      for (int x = 0; x < width && same; ++x) {
+        const std::size_t index =
+            static_cast<std::size_t>(y) * player::kFrameWidth + static_cast<std::size_t>(x);
+        same = image.at(left + x, top + y) == (bit(frames_[i], index) ? kWhite : kBlack);
+      }
+    }
+    if (same) {
+      found.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  return found;
 }
 
 }  // namespace e2e

@@ -21,6 +21,11 @@ class FrameSet {
   // white, with the frame's top-left pixel at (left, top); nothing when it shows none.
   std::optional<int> find(const ScreenImage& image, int left, int top) const;
 
+  // The numbers of the frames of which `image`, cut off at its right and bottom edges,
+  // shows what fits, pixel for pixel, with the frame's top-left pixel at (left, top). Such
+  // a part may be common to several frames.
+  std::vector<int> find_part(const ScreenImage& image, int left, int top) const;
+
  private:
   using Bits = std::vector<std::uint64_t>;  // one bit per pixel, row by row, 1 for white
 

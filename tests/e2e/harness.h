@@ -72,6 +72,7 @@ class Harness {
   XClient& x();
   const XServer& server() const { return server_; }
   PlayerProcess& program() { return program_; }
+  const FrameSet& frames() const { return frames_; }
 
   // The window's inner area as the screen shows it; nothing once it is gone.
   std::optional<ScreenImage> read_client_area();

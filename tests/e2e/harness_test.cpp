@@ -496,6 +496,8 @@ class HarnessInput : public ::testing::Test {
 
   // The keysym and modifier state of each key pressed, as the window's client reads them.
   std::vector<std::pair<KeySymbol, unsigned>> keys_pressed() {
+    // The server has made every event of the keys sent so far once it has answered.
+    x_.sync();
     std::vector<std::pair<KeySymbol, unsigned>> keys;
     for (XEvent& event : window_.events_of_type(KeyPress)) {
       char text[16];
@@ -580,6 +582,7 @@ TEST_F(HarnessInput, EveryButtonOfThePointer) {
     x_.press_button(static_cast<unsigned>(button));
     x_.release_button(static_cast<unsigned>(button));
   }
+  x_.sync();
   std::vector<unsigned> pressed;
   for (const XEvent& event : window_.events_of_type(ButtonPress)) {
     pressed.push_back(event.xbutton.button);

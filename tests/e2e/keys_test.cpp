@@ -1,4 +1,5 @@
 // The keys as a user types them: stop and step, lift settings, run both ways, ESC.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +72,34 @@ TEST(Keys, RunKeysTurnTheCamsEitherWay) {
     }
   }
 }
+
+// ESC is a character: every key or combination that yields it ends the program.
+struct EscapeCase {
+  const char* name;
+  KeySymbol key;
+  KeySymbol held;  // a modifier held while the key is tapped; 0 for none
+};
+
+class EscapeKeys : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeKeys, EndTheProgram) {
+  Harness harness;
+  ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
+  const EscapeCase& c = GetParam();
+  if (c.held == 0) {
+    harness.x().tap_key(c.key);
+  } else {
+    harness.x().tap_key(c.key, {c.held});
+  }
+  harness.sync();
+  EXPECT_TRUE(harness.ends_within(kEndTimeout, Ending::kSuccess)) << "after " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeKeys,
+                         ::testing::Values(EscapeCase{"Esc", XK_Escape, 0},
+                                           EscapeCase{"CtrlBracket", XK_bracketleft, XK_Control_L},
+                                           EscapeCase{"RightCtrl3", XK_3, XK_Control_R}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

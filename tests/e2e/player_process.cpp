@@ -29,14 +29,7 @@ constexpr milliseconds kLastWordsTimeout{1000};  // for the pipe to close after 
 
 // The test's environment less what would steer the program to another display.
 std::vector<std::string> child_environment(const std::optional<std::string>& display) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER") {
-      variables.push_back(variable);
-    }
-  }
+  std::vector<std::string> variables = environment_without_display();
   if (display) {
     variables.push_back("DISPLAY=" + *display);
   }
@@ -60,6 +53,18 @@ ExitStatus from_wait_status(const siginfo_t& info) {
 }
 
 }  // namespace
+
+std::vector<std::string> environment_without_display() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER") {
+      variables.push_back(variable);
+    }
+  }
+  return variables;
+}
 
 std::string ExitStatus::describe() const {
   if (exited) {

@@ -23,6 +23,10 @@ struct ExitStatus {
   std::string describe() const;
 };
 
+// The test's own environment less what would steer the program to a display: DISPLAY,
+// WAYLAND_DISPLAY and SDL_VIDEODRIVER ("NAME=value" each).
+std::vector<std::string> environment_without_display();
+
 class PlayerProcess {
  public:
   // Starts `executable` with DISPLAY set to `display`, or with no display at all.

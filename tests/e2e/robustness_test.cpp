@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "shared_memory.h"
 
 #include <X11/keysym.h>
 
@@ -19,6 +20,10 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr auto kLastKill = 150ms;  // well after the window shows, which takes some 40 ms
+constexpr auto kBetweenKills = 5ms;
+constexpr auto kServerLetsGo = 1000ms;
 
 constexpr int kStormEvents = 4000;
 // The storm comes in bursts that the program takes in as they come, a pass or two each,
@@ -247,12 +252,38 @@ TEST(Robustness, WindowManagerCloseRequestEndsTheProgram) {
   EXPECT_TRUE(harness.ends_within(kEndTimeout, Ending::kSuccess)) << "after the close request";
 }
 
-TEST(Robustness, XServerGoingAwayEndsTheProgramWithAFailureStatus) {
+TEST(Robustness, XServerGoingAwayEndsTheProgramWithOneLineNamingTheDisplay) {
   Harness harness;
   ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
+  const std::string display = harness.server().display_name();
   harness.stop_x_server();
   EXPECT_TRUE(harness.ends_within(kEndTimeout, Ending::kFailureStatus))
       << "after the X server went away";
+  EXPECT_EQ(harness.program().standard_error(),
+            "qor-player: lost the connection to display '" + display + "'\n");
+}
+
+// The program killed with SIGKILL at moments spread over its start-up (the shared image is
+// made some milliseconds in) and once it runs: none leaves shared memory of its own behind.
+TEST(Robustness, KilledAtAnyMomentLeavesNoSharedMemory) {
+  XServer server;
+  for (auto delay = 0ms; delay <= kLastKill; delay += kBetweenKills) {
+    pid_t pid = 0;
+    {
+      PlayerProcess program(player_executable(), server.display_name());
+      pid = program.pid();
+      std::this_thread::sleep_for(delay);
+    }  // killed with SIGKILL and reaped here
+    // The server lets go of a dead client's segments once it notices the client is gone.
+    const auto deadline = std::chrono::steady_clock::now() + kServerLetsGo;
+    std::vector<SharedMemorySegment> left = shared_memory_segments_of(pid);
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(kBetweenKills);
+      left = shared_memory_segments_of(pid);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " segments left by a program killed after "
+                              << delay.count() << " ms";
+  }
 }
 
 // A display name that no server answers: no socket and no lock file for its number.
@@ -266,29 +297,49 @@ std::string unused_display_name() {
   }
 }
 
+// Where the program finds no window system, its own one line says which it tried, before
+// anything a library might print.
 struct NoDisplayCase {
   const char* name;
-  std::optional<std::string> display;
+  std::vector<std::string> environment;  // added to the test's, less any display
+  std::string message;
 };
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(NoDisplay, ClearMessageAndFailureStatus) {
-  PlayerProcess program(player_executable(), GetParam().display);
+TEST_P(NoDisplay, OneLineNamingWhatCouldNotBeOpened) {
+  std::vector<std::string> environment = environment_without_display();
+  environment.insert(environment.end(), GetParam().environment.begin(),
+                     GetParam().environment.end());
+  PlayerProcess program(player_executable(), environment);
   const auto status = program.wait_for_exit(kStartTimeout);
   ASSERT_TRUE(status.has_value()) << "the program still runs without a display";
   const std::string errors = program.standard_error();
   EXPECT_TRUE(status->exited && status->code != 0)
       << status->describe() << "; its standard error:\n"
       << errors;
-  EXPECT_NE(errors.find_first_not_of(" \n"), std::string::npos) << "no message";
-  RecordProperty("message", errors);
+  EXPECT_EQ(errors, "qor-player: " + GetParam().message + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, NoDisplay,
-                         ::testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt},
-                                           NoDisplayCase{"NoServerThere", unused_display_name()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const std::string kNoServer = unused_display_name();
+constexpr char kNothingNamed[] =
+    "no DISPLAY or WAYLAND_DISPLAY is set, so there is no window system to show the window on";
+
+INSTANTIATE_TEST_SUITE_P(
+    Robustness, NoDisplay,
+    ::testing::Values(
+        NoDisplayCase{"DisplayUnset", {}, kNothingNamed},
+        NoDisplayCase{"DisplayEmpty", {"DISPLAY=", "WAYLAND_DISPLAY="}, kNothingNamed},
+        NoDisplayCase{
+            "NoServerThere", {"DISPLAY=" + kNoServer}, "cannot open display '" + kNoServer + "'"},
+        NoDisplayCase{"NoCompositorThere",
+                      {"WAYLAND_DISPLAY=qor-no-compositor", "XDG_RUNTIME_DIR=/tmp"},
+                      "cannot open Wayland display 'qor-no-compositor'"},
+        NoDisplayCase{
+            "NeitherThere",
+            {"DISPLAY=" + kNoServer, "WAYLAND_DISPLAY=qor-no-compositor", "XDG_RUNTIME_DIR=/tmp"},
+            "cannot open display '" + kNoServer + "' or Wayland display 'qor-no-compositor'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -71,5 +71,39 @@ TEST(Scrub, ClickMovesStepOneFrameEachClickAgainResumesDoubleClickEnds) {
   EXPECT_TRUE(harness.ends_within(kEndTimeout, Ending::kSuccess)) << "after the double click";
 }
 
+// In scrub mode every move over the picture steps a frame, so a pointer that leaves the
+// window with no button held, which moves over nothing of the program's, must not.
+TEST(Scrub, LeavingTheWindowStepsNoFrame) {
+  Harness harness;
+  ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
+  harness.move_to(kStart.x, kStart.y);
+  harness.click();
+  harness.move_to(kLower.x, kLower.y);
+  int frame = 0;
+  ASSERT_TRUE(harness.wait_until_still(kStill, kStartTimeout, frame));
+
+  const struct {
+    const char* way;
+    Point outside;
+    Point back;  // inside again, below the last place, which steps one frame forward
+  } leavings[] = {
+      {"to the right", {kClientWidth + 40, 100}, {190, 170}},
+      {"below", {190, kClientHeight + 40}, {190, 180}},
+      {"to the left", {-40, 150}, {190, 190}},
+      {"above", {190, -40}, {190, 200}},
+  };
+  for (const auto& leaving : leavings) {
+    SCOPED_TRACE(std::string("leaving ") + leaving.way);
+    harness.move_to(leaving.outside.x, leaving.outside.y);
+    const FrameTrace outside = harness.watch(kAfterMove);
+    ASSERT_EQ(outside.readings, std::vector<std::optional<int>>{frame})
+        << "the screen showed: " << outside.describe() << "; " << harness.program_state();
+    harness.move_to(leaving.back.x, leaving.back.y);
+    const int next = steps_on(frame, 1);
+    ASSERT_TRUE(one_change(harness.watch(kAfterMove), frame, next)) << harness.program_state();
+    frame = next;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 #include "harness.h"
 
@@ -11,6 +12,8 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr auto kFocusPoll = 1ms;
 
 // Motif window manager hints: which parts of _MOTIF_WM_HINTS are set, and their bits.
 constexpr unsigned long kMotifFunctionsSet = 1;
@@ -102,9 +105,17 @@ TEST(Window, SunkenBorderAroundFramePixelsAtTwoTwo) {
   EXPECT_LT(brightness(*inner_top), brightness(*inner_right));
 }
 
-TEST(Window, KeyTypedAsSoonAsTheWindowAppearsReachesTheProgram) {
+// With no window manager to hand it out, the window takes the focus itself; the pointer is
+// parked far from it, so the focus following the pointer would not give it the key.
+TEST(Window, KeyTypedAsSoonAsTheWindowHasTheFocusReachesTheProgram) {
   Harness harness;
   ASSERT_TRUE(harness.find_window(kStartTimeout));
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+  while (harness.x().focused_window() != harness.window() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kFocusPoll);
+  }
+  ASSERT_EQ(harness.x().focused_window(), harness.window()) << "the window never took the focus";
   harness.press_escape();
   EXPECT_TRUE(harness.ends_within(kStartTimeout, Ending::kSuccess)) << "after ESC";
 }

@@ -606,6 +606,16 @@ void XClient::release_server() {
   XSync(display_, False);
 }
 
+std::optional<WindowId> XClient::focused_window() {
+  Window focus = None;
+  int revert_to = 0;
+  XGetInputFocus(display_, &focus, &revert_to);
+  if (focus == None || focus == PointerRoot) {
+    return std::nullopt;
+  }
+  return focus;
+}
+
 void XClient::sync() {
   XSync(display_, False);
 }

@@ -94,6 +94,9 @@ class XClient {
   std::optional<SizeLimits> size_limits(WindowId window);
   std::optional<WindowPlace> place(WindowId window);
   std::optional<WindowVisual> visual(WindowId window);
+  // The window that has the keyboard focus; nothing while the focus follows the pointer
+  // (PointerRoot) or is nowhere.
+  std::optional<WindowId> focused_window();
   // The window's whole inner area at its present size, each pixel as the colour it stands
   // for in the window's visual: scaled from the channel masks for TrueColor, looked up in
   // the window's colormap for every other class. Nothing when the window is gone, not
