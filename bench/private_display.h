@@ -10,7 +10,7 @@ namespace bench {
 class PrivateDisplay {
  public:
   // Throws std::runtime_error when the server cannot be started.
-  PrivateDisplay();
+  explicit PrivateDisplay(const e2e::ServerOptions& options = {});
   const std::string& name() const { return server_.display_name(); }
 
  private:
