@@ -30,18 +30,25 @@ constexpr auto kResumed = 500ms;
 constexpr std::size_t kFewestResumedFrames = 4;
 constexpr int kLargestSeenStep = 8;  // forward steps between two readings of a fast run
 
-TEST(Scrub, ClickMovesStepOneFrameEachClickAgainResumesDoubleClickEnds) {
-  Harness harness;
-  ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
-
+// Turns scrub mode on with a click and stops the cams with a move down; gives the frame
+// they stopped on.
+::testing::AssertionResult start_scrubbing(Harness& harness, int& frame) {
+  if (auto running = harness.wait_for_display_loop(kStartTimeout); !running) {
+    return running;
+  }
   // Outside scrub mode this move only sets the speed; the click then finds the pointer
   // where it is and adds no move of its own.
   harness.move_to(kStart.x, kStart.y);
   harness.click();
   // The first move in scrub mode stops the cams.
   harness.move_to(kLower.x, kLower.y);
+  return harness.wait_until_still(kStill, kStartTimeout, frame);
+}
+
+TEST(Scrub, ClickMovesStepOneFrameEachClickAgainResumesDoubleClickEnds) {
+  Harness harness;
   int frame = 0;
-  ASSERT_TRUE(harness.wait_until_still(kStill, kStartTimeout, frame));
+  ASSERT_TRUE(start_scrubbing(harness, frame));
 
   harness.move_to(kLowest.x, kLowest.y);
   const int below = steps_on(frame, 1);
@@ -75,12 +82,8 @@ TEST(Scrub, ClickMovesStepOneFrameEachClickAgainResumesDoubleClickEnds) {
 // window with no button held, which moves over nothing of the program's, must not.
 TEST(Scrub, LeavingTheWindowStepsNoFrame) {
   Harness harness;
-  ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
-  harness.move_to(kStart.x, kStart.y);
-  harness.click();
-  harness.move_to(kLower.x, kLower.y);
   int frame = 0;
-  ASSERT_TRUE(harness.wait_until_still(kStill, kStartTimeout, frame));
+  ASSERT_TRUE(start_scrubbing(harness, frame));
 
   const struct {
     const char* way;
