@@ -31,14 +31,15 @@ constexpr milliseconds kAppearLimit = 1s;  // from the program's start to its wi
 constexpr milliseconds kWindowPoll = 5ms;
 constexpr milliseconds kWatched = 2s;  // some 20 frames at the start speed
 // The start speed, 10 frames a second, gives about 20 changes in kWatched; a loaded
-// machine may show fewer, and running too fast shows more or skips frames.
-constexpr std::size_t kFewestStartSpeedChanges = 12;
+// machine or a sanitizer build, whose counts of the delay take longer, shows fewer, and
+// running too fast shows more or skips frames.
+constexpr std::size_t kFewestStartSpeedChanges = 6;
 constexpr std::size_t kMostStartSpeedChanges = 30;
 constexpr milliseconds kTakesKey = 250ms;    // a pass at the start speed to take a key, and more
 constexpr milliseconds kStillApart = 300ms;  // two readings of a stopped player
 constexpr milliseconds kRunWatched = 1s;
-constexpr std::size_t kFewestRunChanges = 4;
-constexpr milliseconds kScrubStill = 300ms;  // dozens of passes at the scrub delay
+constexpr std::size_t kFewestRunChanges = 3;  // a stopped player shows one
+constexpr milliseconds kScrubStill = 300ms;   // dozens of passes at the scrub delay
 constexpr milliseconds kAfterMove = 500ms;
 constexpr milliseconds kSettle = 300ms;  // for sway to settle a window's new place
 
