@@ -13,6 +13,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
@@ -33,11 +34,24 @@
 #include "embedded_frames.h"
 #include "pointer_scale.h"
 #include "text_input.h"
+#include "wayland_press_times.h"
 #include "window_drawing.h"
 #include "window_layout.h"
 #include "window_systems.h"
 
+// Whether the leak check of AddressSanitizer is built in: GCC says so with a macro, clang
+// only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QOR_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_LEAK_CHECK 1
+#endif
+#endif
+
+#if defined(QOR_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+
 // SDL starts libdbus, whose buffers stay until the process ends: only a shutdown of
 // libdbus for the whole process frees them, and SDL 2.26 does none.
 extern "C" const char* __lsan_default_suppressions() {
@@ -64,6 +78,9 @@ constexpr std::uint32_t kControlCharacterEvent = SDL_USEREVENT;
 constexpr std::uint32_t kClickEvent = SDL_USEREVENT + 1;
 constexpr std::uint32_t kDoubleClickEvent = SDL_USEREVENT + 2;
 constexpr int kOwnEvents = 3;
+
+// The display that a Wayland client connects to when WAYLAND_DISPLAY names none.
+constexpr char kDefaultWaylandDisplay[] = "wayland-0";
 
 // A D-Bus address that names no bus.
 constexpr char kNoBus[] = "disabled:";
@@ -305,6 +322,12 @@ class SdlPlatform::Session {
              "the program's own events are the first that SDL gives out");
       SDL_SetEventFilter(&read_x_events, this);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
+      wayland_ = info.info.wl.display;
+      const char* name = std::getenv("WAYLAND_DISPLAY");
+      wayland_name_ = name != nullptr && *name != '\0' ? name : kDefaultWaylandDisplay;
+      wayland_presses_ = std::make_unique<WaylandPressTimes>(
+          wayland_, [this](std::uint32_t time_ms) { press_times_.push_back(time_ms); });
     }
     // The window takes no dropped files or texts, whose names SDL would hand over to be
     // freed.
@@ -317,6 +340,14 @@ class SdlPlatform::Session {
     if (display_ != nullptr) {
       SDL_SetEventFilter(nullptr, nullptr);
     }
+#if defined(QOR_LEAK_CHECK)
+    // Under Wayland SDL 2.26 loses a few blocks as it starts, and the window's end unloads
+    // the Mesa libraries that drew it, whose blocks then look lost as well: leaks are looked
+    // for while all of that is still in place.
+    if (wayland_ != nullptr) {
+      __lsan_do_leak_check();
+    }
+#endif
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -431,11 +462,30 @@ class SdlPlatform::Session {
     if (display_ != nullptr && SDL_SetWindowInputFocus(window_.get()) != 0) {
       throw std::runtime_error(sdl_failure("cannot give the window the keyboard focus"));
     }
+    if (wayland_ != nullptr) {
+      // A compositor sizes a window that sets no limits as it likes, and a tiling one
+      // such as sway tiles it; limits of the window's own size make it float at that size.
+      // They count only once the window is shown, and must come before its first picture.
+      SDL_SetWindowMinimumSize(window_.get(), kClientWidth, kClientHeight);
+      SDL_SetWindowMaximumSize(window_.get(), kClientWidth, kClientHeight);
+      // A Wayland window appears only with its first picture: Picture1 without a frame.
+      repaint();
+    }
   }
 
-  // Waits until the shown window is first exposed or gains the focus, keeping every
-  // other event for the first pump. False when the window system asked to close first.
+  // The window's first activation. Under X11: its first exposure or focus, waited for
+  // while every other event is kept for the first pump; false when the window system asked
+  // to close first. Under Wayland neither can be waited for: SDL 2.26 reports no exposure
+  // there (it makes one only with libdecor), and a compositor that keeps new windows from
+  // taking the focus, as GNOME's and KDE's prevention of focus stealing does, may never
+  // give it. A Wayland window is on the screen once the compositor has taken its first
+  // picture, so the activation comes when the compositor has answered after that picture,
+  // whatever it does with the focus; its events wait for the first pump.
   bool wait_for_first_activation() {
+    if (wayland_ != nullptr) {
+      wait_for_compositor();
+      return true;
+    }
     for (;;) {
       SDL_Event event;
       if (SDL_WaitEvent(&event) == 0) {
@@ -518,14 +568,19 @@ class SdlPlatform::Session {
         }
         break;
       case SDL_QUIT:
+        // SDL's Wayland driver reports a lost connection as a request to quit.
+        if (wayland_ != nullptr && wl_display_get_error(wayland_) != 0) {
+          throw std::runtime_error(wayland_connection_lost());
+        }
         throw ProgramEnd{};
       default:
         break;
     }
   }
 
-  // When the press happened: the X server's time where the window system gives one,
-  // else SDL's, which only tells when the press was pumped.
+  // When the press happened: the Wayland compositor's time where it gives one (under X11
+  // presses are judged from the raw X events), else SDL's, which only tells when the
+  // press was pumped.
   std::uint32_t press_time(const SDL_MouseButtonEvent& press) {
     if (press_times_.empty()) {
       return press.timestamp;
@@ -620,19 +675,42 @@ class SdlPlatform::Session {
     _exit(kFailedStatus);
   }
 
-  void repaint() { drawing_->repaint(); }
+  // Waits until the Wayland compositor has handled every request sent so far. Its events
+  // go to a queue of their own, so SDL's events stay for SDL's pump.
+  void wait_for_compositor() {
+    wl_event_queue* queue = wl_display_create_queue(wayland_);
+    if (queue == nullptr) {
+      throw std::runtime_error("out of memory for a Wayland event queue");
+    }
+    const int answered = wl_display_roundtrip_queue(wayland_, queue);
+    wl_event_queue_destroy(queue);
+    if (answered < 0) {
+      throw std::runtime_error(wayland_connection_lost());
+    }
+  }
+
+  std::string wayland_connection_lost() const {
+    return "lost the connection to Wayland display '" + wayland_name_ + "'";
+  }
+
+  void repaint() {
+    drawing_->repaint();
+  }
 
   std::array<Picture, kFrameCount> holders_;  // index 0 for Image1
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDestroyer> window_;
   std::unique_ptr<WindowDrawing> drawing_;
-  Display* display_ = nullptr;  // the X display, when the window system is X11
+  Display* display_ = nullptr;     // the X display, when the window system is X11
+  wl_display* wayland_ = nullptr;  // SDL's connection, when the window system is Wayland
+  std::string wayland_name_;       // the Wayland display's name, for messages
   FormEvents* form_ = nullptr;
   std::deque<SDL_Event> kept_;             // events that came before the first activation
-  std::deque<std::uint32_t> press_times_;  // server times of presses SDL has yet to hand out
+  std::deque<std::uint32_t> press_times_;  // Wayland's times of presses SDL has yet to hand out
   ::Window x_window_ = 0;                  // the X window, when the window system is X11
   int xinput_opcode_ = -1;                 // XInput's major opcode, where the server has it
   ClickJudge clicks_;
+  std::unique_ptr<WaylandPressTimes> wayland_presses_;  // fills press_times_ under Wayland
 };
 
 SdlPlatform::SdlPlatform() : session_(std::make_unique<Session>()) {}

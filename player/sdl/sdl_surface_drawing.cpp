@@ -37,26 +37,28 @@ SurfaceDrawing::SurfaceDrawing(SDL_Window* window) : window_(window) {
 
 void SurfaceDrawing::show(const Picture& picture) {
   const std::optional<RowSpan> changed = client_->show(picture);
-  SDL_Surface& target = window_surface();
-  if (changed) {
-    copy_rows(target, changed->first, changed->last);
+  // SDL sends only the rows updated to the screen; the rest of a new window surface would
+  // show nothing drawn.
+  if (take_window_surface()) {
+    update_whole();
+  } else if (changed) {
+    copy_rows(*target_, changed->first, changed->last);
     update(changed->first, changed->last);
   }
 }
 
 void SurfaceDrawing::repaint() {
-  window_surface();
-  if (SDL_UpdateWindowSurface(window_) != 0) {
-    throw sdl_failure("cannot repaint the window");
-  }
+  take_window_surface();
+  update_whole();
 }
 
-SDL_Surface& SurfaceDrawing::window_surface() {
+bool SurfaceDrawing::take_window_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
     throw sdl_failure("cannot take the window surface");
   }
-  if (surface != target_) {
+  const bool fresh = surface != target_;
+  if (fresh) {
     const SDL_Color background{kWindowBackground.red, kWindowBackground.green,
                                kWindowBackground.blue, SDL_ALPHA_OPAQUE};
     if (SDL_FillRect(surface, nullptr,
@@ -66,7 +68,7 @@ SDL_Surface& SurfaceDrawing::window_surface() {
     copy_rows(*surface, 0, kClientHeight - 1);
     target_ = surface;
   }
-  return *surface;
+  return fresh;
 }
 
 // SDL clips the copy to the window surface, however small the window has been made.
@@ -75,6 +77,12 @@ void SurfaceDrawing::copy_rows(SDL_Surface& target, int first, int last) {
   SDL_Rect place = rows;
   if (SDL_BlitSurface(client_surface_.get(), &rows, &target, &place) != 0) {
     throw sdl_failure("cannot copy the frame into the window surface");
+  }
+}
+
+void SurfaceDrawing::update_whole() {
+  if (SDL_UpdateWindowSurface(window_) != 0) {
+    throw sdl_failure("cannot show the window");
   }
 }
 

@@ -27,9 +27,11 @@ class SurfaceDrawing final : public WindowDrawing {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
   };
 
-  // The window surface, drawn whole afresh when SDL has made a new one.
-  SDL_Surface& window_surface();
+  // Takes the window surface as target_, drawn whole afresh when SDL has made a new one,
+  // for a new window size; true then.
+  bool take_window_surface();
   void copy_rows(SDL_Surface& target, int first, int last);
+  void update_whole();
   void update(int first, int last);
 
   SDL_Window* window_;
