@@ -1,29 +1,23 @@
-// The platform layer over SDL2. It gives the 72 image holders their frames, builds Form1's
-// window (title, fixed border without buttons, 384 x 302 client area) with Picture1 drawn
-// by the window drawing chosen for the window system (window_drawing.h), raises the
-// activation once, turns the window system's events into calls of the five handlers, and
-// turns the program end, close requests and errors into the exit status.
+// The platform layer over SDL2: the window's life and its event pump.
+// Implements: the 72 image holders with their frames; Form1's window (title, fixed border
+// without buttons, 384 x 302 client area) built, shown and activated once; the event pump,
+// whose one switch (dispatch) turns the window system's events into calls of the five
+// handlers; and the program end, close requests and errors as the exit status.
+// Elsewhere: Picture1's drawing (window_drawing.h); under X11 the raw events
+// (x11_event_reader.h) and the window manager's side of the window (x11_window.h); under
+// Wayland the round trip and lost connection (wayland_connection.h) and the compositor's
+// press times (wayland_press_times.h).
 #include "sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XInput2.h>
-
-#include <unistd.h>
-#include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -32,12 +26,16 @@
 
 #include "double_click.h"
 #include "embedded_frames.h"
+#include "own_events.h"
 #include "pointer_scale.h"
 #include "text_input.h"
+#include "wayland_connection.h"
 #include "wayland_press_times.h"
 #include "window_drawing.h"
 #include "window_layout.h"
 #include "window_systems.h"
+#include "x11_event_reader.h"
+#include "x11_window.h"
 
 // Whether the leak check of AddressSanitizer is built in: GCC says so with a macro, clang
 // only through __has_feature.
@@ -69,19 +67,6 @@ namespace {
 // nothing of any caller runs after it.
 struct ProgramEnd {};
 
-constexpr int kEndedStatus = 0;
-constexpr int kFailedStatus = 1;
-
-// The program's own events, made of raw X events in their place among SDL's: a control
-// character that X yielded for a key press (in event.user.code), a click, a double click.
-constexpr std::uint32_t kControlCharacterEvent = SDL_USEREVENT;
-constexpr std::uint32_t kClickEvent = SDL_USEREVENT + 1;
-constexpr std::uint32_t kDoubleClickEvent = SDL_USEREVENT + 2;
-constexpr int kOwnEvents = 3;
-
-// The display that a Wayland client connects to when WAYLAND_DISPLAY names none.
-constexpr char kDefaultWaylandDisplay[] = "wayland-0";
-
 // A D-Bus address that names no bus.
 constexpr char kNoBus[] = "disabled:";
 
@@ -96,14 +81,6 @@ constexpr std::int16_t kMiddleButtonBit = 4;
 constexpr std::int16_t kShiftBit = 1;
 constexpr std::int16_t kControlBit = 2;
 constexpr std::int16_t kAltBit = 4;
-
-// The Motif window-manager hints, property _MOTIF_WM_HINTS: five longs, the flags
-// saying which fields count, the functions, the decorations, input mode and status.
-constexpr long kMotifFunctionsGiven = 1L << 0;
-constexpr long kMotifDecorationsGiven = 1L << 1;
-constexpr long kMotifFunctionMove = 1L << 2;
-constexpr long kMotifDecorationBorder = 1L << 1;
-constexpr long kMotifDecorationTitle = 1L << 3;
 
 std::string sdl_failure(const std::string& what) {
   return what + ": " + SDL_GetError();
@@ -210,90 +187,17 @@ SDL_SysWMinfo window_system_info(SDL_Window* window) {
   return info;
 }
 
-// Form1's window, still hidden. Under X11 SDL prefers a DirectColor visual with a colormap
-// of its own, whose colours are right only while a window manager installs that colormap;
-// the screen's default visual and colormap are right on every display, the 8-bit ones with
-// a single colormap included, so the window is made again with the default visual.
+// Form1's window, still hidden; under X11 built again where SDL chose another visual than
+// the screen's default (x11_window.h).
 std::unique_ptr<SDL_Window, WindowDestroyer> form_window() {
   auto window = hidden_window();
   const SDL_SysWMinfo info = window_system_info(window.get());
-  if (info.subsystem != SDL_SYSWM_X11) {
-    return window;
-  }
-  Display* display = info.info.x11.display;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) {
-    throw std::runtime_error("cannot read the window's attributes");
-  }
-  Visual* default_visual = DefaultVisual(display, XScreenNumberOfScreen(attributes.screen));
-  if (attributes.visual == default_visual) {
+  if (info.subsystem != SDL_SYSWM_X11 ||
+      !ask_for_default_visual(info.info.x11.display, info.info.x11.window)) {
     return window;
   }
   window.reset();
-  SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
-              std::to_string(XVisualIDFromVisual(default_visual)).c_str());
   return hidden_window();
-}
-
-// The control character that X yields for a key press, as a terminal would get it: Ctrl+[
-// gives ESC, Return 13. Nothing for printable text, which comes as SDL's text input.
-std::optional<std::int16_t> x11_control_character(XKeyEvent& press) {
-  constexpr unsigned char kFirstPrintable = 0x20;
-  constexpr unsigned char kDelete = 0x7F;
-  char text[4];
-  if (XLookupString(&press, text, sizeof text, nullptr, nullptr) != 1) {
-    return std::nullopt;
-  }
-  const auto byte = static_cast<unsigned char>(text[0]);
-  if (byte >= kFirstPrintable && byte != kDelete) {
-    return std::nullopt;
-  }
-  return byte;
-}
-
-SDL_Event program_event(std::uint32_t type) {
-  SDL_Event event{};
-  event.type = type;
-  event.user.timestamp = SDL_GetTicks();
-  return event;
-}
-
-// A raw X pointer move as SDL's pointer move, with the position X gives.
-// An X pointer move as SDL's, at pixel (x, y) of the window with the buttons held (X's
-// button numbers: 1 left, 2 middle, 3 right).
-SDL_Event pointer_move(int x, int y, const std::function<bool(int)>& held) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEMOTION;
-  event.motion.timestamp = SDL_GetTicks();
-  event.motion.x = x;
-  event.motion.y = y;
-  const std::pair<int, std::uint32_t> buttons[] = {
-      {1, SDL_BUTTON_LMASK}, {2, SDL_BUTTON_MMASK}, {3, SDL_BUTTON_RMASK}};
-  for (const auto& [button, sdl_mask] : buttons) {
-    if (held(button)) {
-      event.motion.state |= sdl_mask;
-    }
-  }
-  return event;
-}
-
-SDL_Event pointer_move(const XMotionEvent& move) {
-  const unsigned masks[] = {0, Button1Mask, Button2Mask, Button3Mask};
-  return pointer_move(move.x, move.y,
-                      [&](int button) { return (move.state & masks[button]) != 0; });
-}
-
-// XInput 2 gives positions in fractions of a pixel; the pixel is the one they fall in.
-SDL_Event pointer_move(const XIDeviceEvent& move) {
-  return pointer_move(static_cast<int>(std::floor(move.event_x)),
-                      static_cast<int>(std::floor(move.event_y)), [&](int button) {
-                        return button < move.buttons.mask_len * 8 &&
-                               XIMaskIsSet(move.buttons.mask, button);
-                      });
-}
-
-bool over_picture(int client_x, int client_y) {
-  return client_x >= 0 && client_x < kClientWidth && client_y >= 0 && client_y < kClientHeight;
 }
 
 }  // namespace
@@ -305,29 +209,18 @@ class SdlPlatform::Session {
         window_(form_window()),
         drawing_(make_window_drawing(window_.get(), window_system_info(window_.get()))) {
     const SDL_SysWMinfo info = window_system_info(window_.get());
+    window_system_ = info.subsystem;
     if (info.subsystem == SDL_SYSWM_X11) {
-      display_ = info.info.x11.display;
-      x_window_ = info.info.x11.window;
-      int first_event = 0;
-      int first_error = 0;
-      if (XQueryExtension(display_, "XInputExtension", &xinput_opcode_, &first_event,
-                          &first_error) == False) {
-        xinput_opcode_ = -1;
-      }
-      ask_for_move_only(info.info.x11.window);
-      leave_placement_to_window_manager(info.info.x11.window);
-      XSetIOErrorHandler(&connection_lost);
-      [[maybe_unused]] const std::uint32_t first_own_event = SDL_RegisterEvents(kOwnEvents);
-      assert(first_own_event == kControlCharacterEvent &&
-             "the program's own events are the first that SDL gives out");
-      SDL_SetEventFilter(&read_x_events, this);
-      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+      Display* display = info.info.x11.display;
+      const ::Window window = info.info.x11.window;
+      ask_for_move_only(display, window);
+      leave_placement_to_window_manager(display, window);
+      exit_on_lost_connection();
+      x11_events_.emplace(display, window, *drawing_);
     } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
-      wayland_ = info.info.wl.display;
-      const char* name = std::getenv("WAYLAND_DISPLAY");
-      wayland_name_ = name != nullptr && *name != '\0' ? name : kDefaultWaylandDisplay;
+      wayland_.emplace(info.info.wl.display);
       wayland_presses_ = std::make_unique<WaylandPressTimes>(
-          wayland_, [this](std::uint32_t time_ms) { press_times_.push_back(time_ms); });
+          info.info.wl.display, [this](std::uint32_t time_ms) { press_times_.push_back(time_ms); });
     }
     // The window takes no dropped files or texts, whose names SDL would hand over to be
     // freed.
@@ -337,14 +230,11 @@ class SdlPlatform::Session {
   }
 
   ~Session() {
-    if (display_ != nullptr) {
-      SDL_SetEventFilter(nullptr, nullptr);
-    }
 #if defined(QOR_LEAK_CHECK)
     // Under Wayland SDL 2.26 loses a few blocks as it starts, and the window's end unloads
     // the Mesa libraries that drew it, whose blocks then look lost as well: leaks are looked
     // for while all of that is still in place.
-    if (wayland_ != nullptr) {
+    if (wayland_) {
       __lsan_do_leak_check();
     }
 #endif
@@ -426,43 +316,15 @@ class SdlPlatform::Session {
   }
 
  private:
-  // No window-menu functions but moving, and no decorations but the title and border:
-  // a window manager that honours this shows no buttons and no window menu.
-  void ask_for_move_only(::Window window) {
-    const Atom hints_atom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-    const std::array<long, 5> hints{kMotifFunctionsGiven | kMotifDecorationsGiven,
-                                    kMotifFunctionMove,
-                                    kMotifDecorationBorder | kMotifDecorationTitle, 0, 0};
-    XChangeProperty(display_, window, hints_atom, hints_atom, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(hints.data()),
-                    static_cast<int>(hints.size()));
-    XFlush(display_);
-  }
-
-  // SDL asks for the position it chose itself; without that request a window manager
-  // places the window where it puts new windows.
-  void leave_placement_to_window_manager(::Window window) {
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr) {
-      throw std::runtime_error("out of memory for the window's size hints");
-    }
-    long given = 0;
-    if (XGetWMNormalHints(display_, window, hints, &given) != 0) {
-      hints->flags &= ~(USPosition | PPosition);
-      XSetWMNormalHints(display_, window, hints);
-    }
-    XFree(hints);
-  }
-
   void show_window() {
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     // Keys typed into the window must reach it without a click first, also where no
     // window manager hands out the focus.
-    if (display_ != nullptr && SDL_SetWindowInputFocus(window_.get()) != 0) {
+    if (window_system_ == SDL_SYSWM_X11 && SDL_SetWindowInputFocus(window_.get()) != 0) {
       throw std::runtime_error(sdl_failure("cannot give the window the keyboard focus"));
     }
-    if (wayland_ != nullptr) {
+    if (wayland_) {
       // A compositor sizes a window that sets no limits as it likes, and a tiling one
       // such as sway tiles it; limits of the window's own size make it float at that size.
       // They count only once the window is shown, and must come before its first picture.
@@ -482,8 +344,8 @@ class SdlPlatform::Session {
   // picture, so the activation comes when the compositor has answered after that picture,
   // whatever it does with the focus; its events wait for the first pump.
   bool wait_for_first_activation() {
-    if (wayland_ != nullptr) {
-      wait_for_compositor();
+    if (wayland_) {
+      wayland_->wait_for_compositor();
       return true;
     }
     for (;;) {
@@ -515,7 +377,7 @@ class SdlPlatform::Session {
       case SDL_KEYDOWN: {
         // Keys that type text come as text input; the others may yield control characters,
         // which under X11 come from X itself (kControlCharacterEvent).
-        if (display_ != nullptr) {
+        if (window_system_ == SDL_SYSWM_X11) {
           break;
         }
         const SDL_Keycode key =
@@ -569,8 +431,8 @@ class SdlPlatform::Session {
         break;
       case SDL_QUIT:
         // SDL's Wayland driver reports a lost connection as a request to quit.
-        if (wayland_ != nullptr && wl_display_get_error(wayland_) != 0) {
-          throw std::runtime_error(wayland_connection_lost());
+        if (wayland_) {
+          wayland_->throw_if_lost();
         }
         throw ProgramEnd{};
       default:
@@ -590,109 +452,6 @@ class SdlPlatform::Session {
     return time;
   }
 
-  // Runs as SDL queues each event, and sees each raw X event before the events SDL makes
-  // of it. The pointer and the control characters are taken from the raw events, in their
-  // place among SDL's events: X gives each button press its server time and every
-  // position unclamped, where SDL clamps positions to the window whenever it has not
-  // captured the pointer, and makes up a move to the window's edge when the pointer
-  // leaves; and X gives each key press its own modifier state, where SDL's may lag behind
-  // a quick Ctrl. SDL's own pointer events and the other raw events are dropped.
-  static int SDLCALL read_x_events(void* session, SDL_Event* event) {
-    auto& self = *static_cast<Session*>(session);
-    switch (event->type) {
-      case SDL_MOUSEMOTION:
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        return 0;
-      case SDL_SYSWMEVENT:
-        break;
-      default:
-        return 1;
-    }
-    const SDL_SysWMmsg& message = *event->syswm.msg;
-    self.drawing_->note(message);
-    if (message.subsystem != SDL_SYSWM_X11) {
-      return 0;
-    }
-    XEvent raw = message.msg.x11.event;
-    // Where SDL takes XInput 2's moves, X sends no core ones; their data lives as long as
-    // this call.
-    if (raw.type == GenericEvent) {
-      const XGenericEventCookie& cookie = raw.xcookie;
-      if (cookie.extension != self.xinput_opcode_ || cookie.evtype != XI_Motion ||
-          cookie.data == nullptr) {
-        return 0;
-      }
-      const auto& move = *static_cast<const XIDeviceEvent*>(cookie.data);
-      if (move.event != self.x_window_) {
-        return 0;
-      }
-      *event = pointer_move(move);
-      return 1;
-    }
-    if (raw.xany.window != self.x_window_) {
-      return 0;
-    }
-    std::optional<SDL_Event> own;
-    switch (raw.type) {
-      case MotionNotify:
-        own = pointer_move(raw.xmotion);
-        break;
-      case ButtonPress:
-        if (raw.xbutton.button == Button1 &&
-            self.clicks_.press({static_cast<std::uint32_t>(raw.xbutton.time), raw.xbutton.x,
-                                raw.xbutton.y}) == ClickJudge::Outcome::kDoubleClick) {
-          own = program_event(kDoubleClickEvent);
-        }
-        break;
-      case ButtonRelease:
-        if (raw.xbutton.button == Button1 &&
-            self.clicks_.release(over_picture(raw.xbutton.x, raw.xbutton.y)) ==
-                ClickJudge::Outcome::kClick) {
-          own = program_event(kClickEvent);
-        }
-        break;
-      case KeyPress:
-        if (const std::optional<std::int16_t> code = x11_control_character(raw.xkey)) {
-          own = program_event(kControlCharacterEvent);
-          own->user.code = *code;
-        }
-        break;
-      default:
-        break;
-    }
-    if (!own) {
-      return 0;
-    }
-    *event = *own;
-    return 1;
-  }
-
-  // Xlib's handler of a lost connection must not return; it prints a screenful.
-  static int connection_lost(Display* display) {
-    std::cerr << kProgramName << ": lost the connection to display '" << DisplayString(display)
-              << "'\n";
-    _exit(kFailedStatus);
-  }
-
-  // Waits until the Wayland compositor has handled every request sent so far. Its events
-  // go to a queue of their own, so SDL's events stay for SDL's pump.
-  void wait_for_compositor() {
-    wl_event_queue* queue = wl_display_create_queue(wayland_);
-    if (queue == nullptr) {
-      throw std::runtime_error("out of memory for a Wayland event queue");
-    }
-    const int answered = wl_display_roundtrip_queue(wayland_, queue);
-    wl_event_queue_destroy(queue);
-    if (answered < 0) {
-      throw std::runtime_error(wayland_connection_lost());
-    }
-  }
-
-  std::string wayland_connection_lost() const {
-    return "lost the connection to Wayland display '" + wayland_name_ + "'";
-  }
-
   void repaint() {
     drawing_->repaint();
   }
@@ -701,15 +460,13 @@ class SdlPlatform::Session {
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDestroyer> window_;
   std::unique_ptr<WindowDrawing> drawing_;
-  Display* display_ = nullptr;     // the X display, when the window system is X11
-  wl_display* wayland_ = nullptr;  // SDL's connection, when the window system is Wayland
-  std::string wayland_name_;       // the Wayland display's name, for messages
+  SDL_SYSWM_TYPE window_system_ = SDL_SYSWM_UNKNOWN;
   FormEvents* form_ = nullptr;
   std::deque<SDL_Event> kept_;             // events that came before the first activation
   std::deque<std::uint32_t> press_times_;  // Wayland's times of presses SDL has yet to hand out
-  ::Window x_window_ = 0;                  // the X window, when the window system is X11
-  int xinput_opcode_ = -1;                 // XInput's major opcode, where the server has it
-  ClickJudge clicks_;
+  ClickJudge clicks_;  // judges SDL's presses; under X11 the reader judges X's own
+  std::optional<X11EventReader> x11_events_;            // under X11
+  std::optional<WaylandConnection> wayland_;            // under Wayland
   std::unique_ptr<WaylandPressTimes> wayland_presses_;  // fills press_times_ under Wayland
 };
 

@@ -11,6 +11,10 @@ namespace player {
 
 inline constexpr const char* kProgramName = "qor-player";
 
+// The exit statuses that run() returns.
+inline constexpr int kEndedStatus = 0;
+inline constexpr int kFailedStatus = 1;
+
 class SdlPlatform final : public Platform {
  public:
   // Gives the image holders their frames and builds the window, still hidden. Throws
@@ -23,8 +27,8 @@ class SdlPlatform final : public Platform {
 
   // Shows the window, raises the activation of `form` once, at the window's first
   // activation, and handles the window's events until the program ends. Returns the exit
-  // status: 0 after the program end or a close request from the window system, 1 after
-  // an error, which it reports on standard error. Runs once.
+  // status: kEndedStatus after the program end or a close request from the window system,
+  // kFailedStatus after an error, which it reports on standard error. Runs once.
   int run(FormEvents& form);
 
   void pump_events() override;

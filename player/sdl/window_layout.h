@@ -33,6 +33,12 @@ static_assert(kInnerWidth == kFrameWidth, "a frame fills the inner area's width"
 static_assert(kClientHeight - kPictureBorderWidth == kFrameHeight,
               "the visible part of the inner area is exactly one frame");
 
+// Whether client-area pixel (client_x, client_y) is in the client area, over the part of
+// Picture1 that shows.
+constexpr bool over_picture(int client_x, int client_y) {
+  return client_x >= 0 && client_x < kClientWidth && client_y >= 0 && client_y < kClientHeight;
+}
+
 struct Rgb {
   std::uint8_t red;
   std::uint8_t green;
