@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -378,6 +379,27 @@ TEST(HarnessServer, SharedMemoryExtensionOnlyWhereAskedFor) {
     EXPECT_EQ(x.has_extension("MIT-SHM"), shared_memory);
     EXPECT_TRUE(x.has_extension("XTEST"));
   }
+}
+
+TEST(HarnessServer, TcpConnectionsOnlyWhereAskedFor) {
+  for (const bool listen_tcp : {true, false}) {
+    XServer server({.listen_tcp = listen_tcp});
+    const std::string over_tcp = "127.0.0.1" + server.display_name();
+    if (listen_tcp) {
+      EXPECT_NO_THROW(XClient{over_tcp});
+    } else {
+      EXPECT_THROW(XClient{over_tcp}, std::runtime_error) << "the server listens on TCP";
+    }
+    EXPECT_NO_THROW(XClient{server.display_name()});
+  }
+}
+
+TEST(HarnessServer, NamesTheServersProcess) {
+  XServer server;
+  std::ifstream command_name("/proc/" + std::to_string(server.pid()) + "/comm");
+  std::string name;
+  std::getline(command_name, name);
+  EXPECT_EQ(name, "Xvfb");
 }
 
 // A display in the environment, as on a user's desktop, for as long as it lives.

@@ -3,24 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <vector>
-
-extern char** environ;
 
 namespace e2e {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using test_support::ExitStatus;
 
 constexpr milliseconds kExitPoll{2};
 constexpr int kCollectPollMs = 20;
@@ -29,20 +24,11 @@ constexpr milliseconds kLastWordsTimeout{1000};  // for the pipe to close after 
 
 // The test's environment less what would steer the program to another display.
 std::vector<std::string> child_environment(const std::optional<std::string>& display) {
-  std::vector<std::string> variables = environment_without_display();
+  std::vector<std::string> variables = test_support::environment_without_display();
   if (display) {
     variables.push_back("DISPLAY=" + *display);
   }
   return variables;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 ExitStatus from_wait_status(const siginfo_t& info) {
@@ -54,66 +40,27 @@ ExitStatus from_wait_status(const siginfo_t& info) {
 
 }  // namespace
 
-std::vector<std::string> environment_without_display() {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER") {
-      variables.push_back(variable);
-    }
-  }
-  return variables;
-}
-
-std::string ExitStatus::describe() const {
-  if (exited) {
-    return "exit status " + std::to_string(code);
-  }
-  return "killed by signal " + std::to_string(code) + " (" + strsignal(code) + ")";
-}
-
 PlayerProcess::PlayerProcess(const std::filesystem::path& executable,
                              const std::optional<std::string>& display)
     : PlayerProcess(executable, child_environment(display)) {}
 
 PlayerProcess::PlayerProcess(const std::filesystem::path& executable,
                              std::vector<std::string> environment) {
-  std::vector<char*> envp = pointers_to(environment);
-  std::string program = executable.string();
-  if (access(program.c_str(), X_OK) != 0) {
-    throw std::runtime_error(program + " cannot be run: " + std::strerror(errno));
-  }
-  std::vector<std::string> args = {program};
-  std::vector<char*> argv = pointers_to(args);
-  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   int error_pipe[2];
-  if (null_fd < 0 || pipe2(error_pipe, O_CLOEXEC) != 0) {
-    throw std::runtime_error("cannot set up the pipes for " + program);
+  if (pipe2(error_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot set up the pipe for " + executable.string());
   }
-  const pid_t parent = getpid();
-
-  const pid_t pid = fork();
-  if (pid < 0) {
-    throw std::runtime_error("cannot fork to start " + program);
+  try {
+    pid_ = test_support::start_child({.argv = {executable.string()},
+                                      .environment = std::move(environment),
+                                      .error_fd = error_pipe[1],
+                                      .own_process_group = true});
+  } catch (...) {
+    close(error_pipe[0]);
+    close(error_pipe[1]);
+    throw;
   }
-  if (pid == 0) {
-    // Its own process group, so that whatever it starts can be ended with it; and it
-    // must not outlive a test process that dies.
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) {
-      _exit(127);
-    }
-    dup2(null_fd, STDIN_FILENO);
-    dup2(error_pipe[1], STDERR_FILENO);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  close(null_fd);
   close(error_pipe[1]);
-  pid_ = pid;
   collector_ = std::thread([this, fd = error_pipe[0]] { collect_standard_error(fd); });
 }
 

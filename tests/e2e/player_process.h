@@ -13,19 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+
 namespace e2e {
-
-struct ExitStatus {
-  bool exited = false;  // true: ended by itself with `code`; false: killed by signal `code`
-  int code = 0;
-
-  bool succeeded() const { return exited && code == 0; }
-  std::string describe() const;
-};
-
-// The test's own environment less what would steer the program to a display: DISPLAY,
-// WAYLAND_DISPLAY and SDL_VIDEODRIVER ("NAME=value" each).
-std::vector<std::string> environment_without_display();
 
 class PlayerProcess {
  public:
@@ -42,9 +32,9 @@ class PlayerProcess {
   pid_t pid() const { return pid_; }
 
   // How the program ended, once it has; nothing while it runs.
-  std::optional<ExitStatus> exit_status();
+  std::optional<test_support::ExitStatus> exit_status();
   // Waits up to `timeout` for the program to end.
-  std::optional<ExitStatus> wait_for_exit(std::chrono::milliseconds timeout);
+  std::optional<test_support::ExitStatus> wait_for_exit(std::chrono::milliseconds timeout);
 
   // Stops the program where it is (SIGSTOP) and waits until it has stopped; false when
   // it has ended instead.
@@ -63,7 +53,7 @@ class PlayerProcess {
   void kill_group_and_reap();
 
   pid_t pid_ = -1;
-  std::optional<ExitStatus> status_;
+  std::optional<test_support::ExitStatus> status_;
   std::mutex error_mutex_;
   std::string error_text_;
   std::atomic<bool> stop_collecting_{false};

@@ -308,7 +308,7 @@ struct NoDisplayCase {
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, OneLineNamingWhatCouldNotBeOpened) {
-  std::vector<std::string> environment = environment_without_display();
+  std::vector<std::string> environment = test_support::environment_without_display();
   environment.insert(environment.end(), GetParam().environment.begin(),
                      GetParam().environment.end());
   PlayerProcess program(player_executable(), environment);

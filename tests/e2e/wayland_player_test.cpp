@@ -220,7 +220,7 @@ class WaylandPlayer : public ::testing::Test {
   }
 
   ::testing::AssertionResult ends_with(int status, milliseconds limit) {
-    const std::optional<ExitStatus> ending = program_->wait_for_exit(limit);
+    const std::optional<test_support::ExitStatus> ending = program_->wait_for_exit(limit);
     if (!ending) {
       return ::testing::AssertionFailure() << "the program still runs\n" << state();
     }

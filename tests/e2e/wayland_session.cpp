@@ -1,12 +1,6 @@
 #include "wayland_session.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -18,12 +12,11 @@
 #include <regex>
 #include <thread>
 
+#include "child_process.h"
 #include "ppm_image.h"
 #include "program_output.h"
 #include "sway_ipc.h"
 #include "virtual_input.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -34,7 +27,6 @@ using std::chrono::steady_clock;
 constexpr milliseconds kStartTimeout{10000};
 constexpr milliseconds kStartPoll{5};
 constexpr milliseconds kStopTimeout{5000};
-constexpr milliseconds kReapPoll{5};
 constexpr milliseconds kWindowPoll{10};
 // Sway shows a change of a window's place or border once the program has drawn after
 // it, or after 200 ms, its transaction timeout: a window unchanged longer has settled.
@@ -59,43 +51,14 @@ std::string sway_config() {
          std::to_string(WaylandSession::kOutputHeight) + " scale 1\n";
 }
 
-// The variables that would steer a program to another display or session.
-bool names_a_display(std::string_view variable) {
-  const std::string_view name = variable.substr(0, variable.find('='));
-  return name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "WAYLAND_SOCKET" ||
-         name == "XDG_RUNTIME_DIR" || name == "SWAYSOCK" || name == "SDL_VIDEODRIVER";
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
+// The name that sway gives the session's virtual pointer, as an input device.
+constexpr char kPointerIdentifier[] = "0:0:virtual_pointer";
 
 std::filesystem::path installed(std::string_view program) {
-  if (const auto path = find_on_path(program)) {
+  if (const auto path = test_support::find_on_path(program)) {
     return *path;
   }
   throw WaylandUnavailable(std::string(program) + " is not installed (not found on PATH)");
-}
-
-// True once `pid` has ended and been reaped.
-bool reaped_within(pid_t pid, milliseconds timeout) {
-  const auto deadline = steady_clock::now() + timeout;
-  while (true) {
-    int status = 0;
-    const pid_t result = waitpid(pid, &status, WNOHANG);
-    if (result == pid || (result < 0 && errno == ECHILD)) {
-      return true;
-    }
-    if (steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(kReapPoll);
-  }
 }
 
 std::optional<WaylandWindow> window_in(const nlohmann::json& node, pid_t pid, bool floating) {
@@ -156,68 +119,38 @@ void WaylandSession::start() {
 
   // A root test process hands the runtime directory, which must be the user's own and
   // private, to the user that runs sway.
-  const bool as_root = geteuid() == 0;
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  if (as_root) {
-    const passwd* user = getpwnam(kUnprivilegedUser);
-    if (user == nullptr) {
+  std::optional<test_support::ChildSetup::User> user;
+  if (geteuid() == 0) {
+    const passwd* entry = getpwnam(kUnprivilegedUser);
+    if (entry == nullptr) {
       throw WaylandUnavailable(std::string("sway will not run as root, and there is no user ") +
                                kUnprivilegedUser + " to run it as");
     }
-    uid = user->pw_uid;
-    gid = user->pw_gid;
-    if (chown(runtime_directory_.c_str(), uid, gid) != 0) {
+    user = test_support::ChildSetup::User{entry->pw_uid, entry->pw_gid};
+    if (chown(runtime_directory_.c_str(), user->uid, user->gid) != 0) {
       throw std::runtime_error("cannot hand " + runtime_directory_.string() + " to " +
                                kUnprivilegedUser + ": " + std::strerror(errno));
     }
   }
 
-  std::vector<std::string> args = {sway.string(), "--config", config.string()};
-  std::vector<std::string> variables = {
-      "XDG_RUNTIME_DIR=" + runtime_directory_.string(),
-      "SWAYSOCK=" + (runtime_directory_ / kIpcSocketName).string(),
-      "HOME=" + runtime_directory_.string(),
-      "PATH=/usr/bin:/bin",
-      // No screens, no input devices, no GPU: outputs in memory, drawn by the CPU.
-      "WLR_BACKENDS=headless",
-      "WLR_LIBINPUT_NO_DEVICES=1",
-      "WLR_RENDERER=pixman",
-  };
-  std::vector<char*> argv = pointers_to(args);
-  std::vector<char*> envp = pointers_to(variables);
-  log_fd_ = memfd_create("sway-log", MFD_CLOEXEC);
-  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (log_fd_ < 0 || null_fd < 0) {
-    if (null_fd >= 0) {
-      close(null_fd);
-    }
-    throw std::runtime_error("cannot set up the log for sway");
-  }
-  const pid_t parent = getpid();
-
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(null_fd);
-    throw std::runtime_error("cannot fork to start sway");
-  }
-  if (pid == 0) {
-    if (as_root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
-      _exit(126);
-    }
-    // Set after the change of user, which clears it: sway must not outlive the test.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) {
-      _exit(127);
-    }
-    dup2(null_fd, STDIN_FILENO);
-    dup2(log_fd_, STDOUT_FILENO);
-    dup2(log_fd_, STDERR_FILENO);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(null_fd);
-  pid_ = pid;
+  log_.emplace("sway-log");
+  pid_ = test_support::start_child({
+      .argv = {sway.string(), "--config", config.string()},
+      .environment =
+          {
+              "XDG_RUNTIME_DIR=" + runtime_directory_.string(),
+              "SWAYSOCK=" + (runtime_directory_ / kIpcSocketName).string(),
+              "HOME=" + runtime_directory_.string(),
+              "PATH=/usr/bin:/bin",
+              // No screens, no input devices, no GPU: outputs in memory, drawn by the CPU.
+              "WLR_BACKENDS=headless",
+              "WLR_LIBINPUT_NO_DEVICES=1",
+              "WLR_RENDERER=pixman",
+          },
+      .output_fd = log_->fd(),
+      .error_fd = log_->fd(),
+      .user = user,
+  });
 }
 
 // Sway takes clients once its IPC answers and its output is on; its Wayland socket is
@@ -227,13 +160,10 @@ void WaylandSession::wait_until_ready() {
   const std::regex socket_name("wayland-[0-9]+");
   const auto deadline = steady_clock::now() + kStartTimeout;
   while (steady_clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (const auto ending = test_support::reap_within(pid_, milliseconds{0})) {
       pid_ = -1;
-      const std::string ending = WIFEXITED(status)
-                                     ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                     : "signal " + std::to_string(WTERMSIG(status));
-      throw WaylandUnavailable("sway ended as it started (" + ending + "); it said:\n" + log());
+      throw WaylandUnavailable("sway ended as it started (" + ending->describe() + "); it said:\n" +
+                               log());
     }
     if (!ipc_ && std::filesystem::exists(ipc_socket)) {
       ipc_ = std::make_unique<SwayIpc>(ipc_socket);
@@ -261,17 +191,10 @@ void WaylandSession::stop() {
   input_.reset();
   ipc_.reset();
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    if (!reaped_within(pid_, kStopTimeout)) {
-      kill(pid_, SIGKILL);
-      reaped_within(pid_, kStopTimeout);
-    }
+    test_support::terminate_and_reap(pid_, kStopTimeout);
     pid_ = -1;
   }
-  if (log_fd_ >= 0) {
-    close(log_fd_);
-    log_fd_ = -1;
-  }
+  log_.reset();
   if (!runtime_directory_.empty()) {
     std::error_code error;
     std::filesystem::remove_all(runtime_directory_, error);
@@ -284,12 +207,10 @@ void WaylandSession::stop() {
 }
 
 std::vector<std::string> WaylandSession::client_environment() const {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!names_a_display(*entry)) {
-      variables.emplace_back(*entry);
-    }
-  }
+  // Less what would steer a program to another display or session.
+  std::vector<std::string> variables =
+      test_support::own_environment_without({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                             "XDG_RUNTIME_DIR", "SWAYSOCK", "SDL_VIDEODRIVER"});
   variables.push_back("XDG_RUNTIME_DIR=" + runtime_directory_.string());
   variables.push_back("WAYLAND_DISPLAY=" + wayland_display_);
   return variables;
@@ -357,20 +278,20 @@ void WaylandSession::click(int button) {
   release_button(button);
 }
 
+void WaylandSession::attach_pointer_to_seat(std::string_view seat) {
+  sway_command("seat " + std::string(seat) + " attach " + kPointerIdentifier);
+}
+
 void WaylandSession::request_close(pid_t pid) {
-  ipc_->run_command("[pid=" + std::to_string(pid) + "] kill");
+  sway_command("[pid=" + std::to_string(pid) + "] kill");
+}
+
+void WaylandSession::sway_command(const std::string& command) {
+  ipc_->run_command(command);
 }
 
 std::string WaylandSession::log() const {
-  std::string text;
-  char buffer[4096];
-  off_t offset = 0;
-  ssize_t count = 0;
-  while ((count = pread(log_fd_, buffer, sizeof buffer, offset)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(count));
-    offset += count;
-  }
-  return text;
+  return log_ ? log_->contents() : std::string();
 }
 
 }  // namespace e2e

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "screen_image.h"
 
 namespace e2e {
@@ -88,9 +89,16 @@ class WaylandSession {
   void release_button(int button);
   void click(int button);
 
+  // Moves the session's pointer to sway's seat `seat`, which sway makes if need be.
+  void attach_pointer_to_seat(std::string_view seat);
+
   // The compositor's request that the program `pid` close its window, as a user's
   // window-closing key would send it.
   void request_close(pid_t pid);
+
+  // Runs `command` as swaymsg would. Throws std::runtime_error, with sway's reason, when
+  // sway rejects it.
+  void sway_command(const std::string& command);
 
   // All that sway has written so far, for failure messages.
   std::string log() const;
@@ -103,7 +111,7 @@ class WaylandSession {
   std::filesystem::path runtime_directory_;
   std::string wayland_display_;  // the socket's name in the runtime directory
   pid_t pid_ = -1;
-  int log_fd_ = -1;
+  std::optional<test_support::MemoryFile> log_;  // sway's output
   std::unique_ptr<SwayIpc> ipc_;
   std::unique_ptr<VirtualInput> input_;
 };

@@ -15,6 +15,7 @@ struct ServerOptions {
   int depth = 24;
   bool shared_memory = true;    // false: the server offers no MIT-SHM extension
   bool window_manager = false;  // icewm manages the windows, as on a desktop
+  bool listen_tcp = false;      // true: clients may connect over TCP too, as from another host
 };
 
 class XServer {
@@ -28,6 +29,8 @@ class XServer {
 
   const std::string& display_name() const { return display_name_; }
   const ServerOptions& options() const { return options_; }
+  // The server's process, while it runs.
+  pid_t pid() const { return xvfb_pid_; }
 
   // Ends the server the way a shutdown does: every client loses its connection.
   void stop();

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace embed_test {
 
 struct ChildOutcome {
-  bool ended_in_time = false;  // false: killed once the time was up
-  bool exited = false;         // ended by itself, with `status`
-  int status = 0;
+  std::optional<test_support::ExitStatus> ending;  // nothing: killed once the time was up
   std::string output;  // standard output and standard error, interleaved
   // Bytes read through read() and the like, as the kernel counts them (with a few that
   // this process reads to count them); nothing when they cannot be counted or the program

@@ -73,19 +73,18 @@ class EmbedFramesRun : public ::testing::Test {
 };
 
 void expect_failure(const ChildOutcome& outcome, const std::string& expected_line) {
-  ASSERT_TRUE(outcome.ended_in_time) << "still running when the time was up; it said:\n"
-                                     << outcome.output;
-  EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.status << "; it said:\n"
-                              << outcome.output;
-  EXPECT_EQ(outcome.status, EXIT_FAILURE);
+  ASSERT_TRUE(outcome.ending) << "still running when the time was up; it said:\n" << outcome.output;
+  EXPECT_TRUE(outcome.ending->exited) << outcome.ending->describe() << "; it said:\n"
+                                      << outcome.output;
+  EXPECT_EQ(outcome.ending->code, EXIT_FAILURE);
   EXPECT_EQ(outcome.output, expected_line);
 }
 
 TEST_F(EmbedFramesRun, ValidFramesBecomeTheSource) {
   const ChildOutcome outcome = run(output());
-  ASSERT_TRUE(outcome.ended_in_time);
-  EXPECT_TRUE(outcome.exited);
-  EXPECT_EQ(outcome.status, EXIT_SUCCESS);
+  ASSERT_TRUE(outcome.ending);
+  EXPECT_TRUE(outcome.ending->exited);
+  EXPECT_EQ(outcome.ending->code, EXIT_SUCCESS);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(entries(output_folder()), std::vector<std::string>{"embedded_frames.cpp"});
   std::ifstream source(output());

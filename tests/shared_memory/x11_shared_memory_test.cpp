@@ -25,7 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "private_xvfb.h"
+#include "shared_memory.h"
+#include "x_server.h"
 
 namespace shared_memory_test {
 namespace {
@@ -51,18 +52,9 @@ const char* name_of(Sharing sharing) {
 
 // The System V segments that process `pid` made and that still exist, by id.
 std::vector<int> segments_made_by(pid_t pid) {
-  std::ifstream table("/proc/sysvipc/shm");
-  std::string line;
-  std::getline(table, line);  // the column names
   std::vector<int> ids;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string key, perms, size;
-    int id = 0;
-    pid_t creator = 0;
-    if (fields >> key >> id >> perms >> size >> creator && creator == pid) {
-      ids.push_back(id);
-    }
+  for (const e2e::SharedMemorySegment& segment : e2e::shared_memory_segments_of(pid)) {
+    ids.push_back(segment.id);
   }
   return ids;
 }
@@ -123,7 +115,7 @@ int note_error(Display*, XErrorEvent* event) {
 
 class SharedMemoryTest : public ::testing::Test {
  protected:
-  explicit SharedMemoryTest(const std::vector<std::string>& options = {}) : server_(options) {}
+  explicit SharedMemoryTest(const e2e::ServerOptions& options = {}) : server_(options) {}
 
   void SetUp() override { open_display(server_.display_name()); }
 
@@ -202,7 +194,7 @@ class SharedMemoryTest : public ::testing::Test {
     return wrong;
   }
 
-  PrivateXvfb server_;
+  e2e::XServer server_;
   DisplayPtr display_;
   XShmSegmentInfo segment_{};  // the image's, copied from the memory
 };
@@ -331,7 +323,7 @@ TEST_F(SharedMemoryTest, ASegmentTheServerCannotSeeIsNotAvailableButAPassedFileI
 // Servers that cannot read this program's memory.
 struct NoSharing {
   const char* name;
-  std::vector<std::string> options;
+  e2e::ServerOptions options;
   std::string host;  // connected through: "" for the local socket, else TCP
 };
 
@@ -352,11 +344,12 @@ TEST_P(NoSharingTest, GivesNoMemory) {
   EXPECT_EQ(x_errors(), std::vector<int>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SharedMemory, NoSharingTest,
-    ::testing::Values(NoSharing{"WithoutMitShm", {"-extension", "MIT-SHM"}, ""},
-                      NoSharing{"OverTcp", {"-listen", "tcp"}, "127.0.0.1"}),
-    [](const ::testing::TestParamInfo<NoSharing>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SharedMemory, NoSharingTest,
+                         ::testing::Values(NoSharing{"WithoutMitShm", {.shared_memory = false}, ""},
+                                           NoSharing{"OverTcp", {.listen_tcp = true}, "127.0.0.1"}),
+                         [](const ::testing::TestParamInfo<NoSharing>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace shared_memory_test
