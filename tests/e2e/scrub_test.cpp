@@ -7,22 +7,12 @@
 
 #include "frame_numbers.h"
 #include "harness.h"
+#include "scrub_points.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Point {
-  int x;  // pixels of the window's inner area
-  int y;
-};
-
-// A column in the middle of the picture, at four heights.
-constexpr Point kStart{190, 100};
-constexpr Point kLower{190, 160};
-constexpr Point kLowest{190, 220};
-constexpr Point kHigher{190, 130};
 
 constexpr auto kStill = 300ms;  // dozens of passes at the scrub delay
 constexpr auto kAfterMove = 500ms;
@@ -38,10 +28,10 @@ constexpr int kLargestSeenStep = 8;  // forward steps between two readings of a 
   }
   // Outside scrub mode this move only sets the speed; the click then finds the pointer
   // where it is and adds no move of its own.
-  harness.move_to(kStart.x, kStart.y);
+  harness.move_to(kScrubStart.x, kScrubStart.y);
   harness.click();
   // The first move in scrub mode stops the cams.
-  harness.move_to(kLower.x, kLower.y);
+  harness.move_to(kScrubLower.x, kScrubLower.y);
   return harness.wait_until_still(kStill, kStartTimeout, frame);
 }
 
@@ -50,12 +40,12 @@ TEST(Scrub, ClickMovesStepOneFrameEachClickAgainResumesDoubleClickEnds) {
   int frame = 0;
   ASSERT_TRUE(start_scrubbing(harness, frame));
 
-  harness.move_to(kLowest.x, kLowest.y);
+  harness.move_to(kScrubLowest.x, kScrubLowest.y);
   const int below = steps_on(frame, 1);
   ASSERT_TRUE(one_change(harness.watch(kAfterMove), frame, below))
       << "moving down; " << harness.program_state();
 
-  harness.move_to(kHigher.x, kHigher.y);
+  harness.move_to(kScrubHigher.x, kScrubHigher.y);
   ASSERT_TRUE(one_change(harness.watch(kAfterMove), below, frame))
       << "moving up; " << harness.program_state();
 

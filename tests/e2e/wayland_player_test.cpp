@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "frame_set.h"
 #include "harness.h"
 #include "player_process.h"
-#include "sway_ipc.h"
+#include "scrub_points.h"
 #include "wayland_session.h"
 #include "window_layout.h"
 
@@ -43,25 +42,10 @@ constexpr milliseconds kScrubStill = 300ms;   // dozens of passes at the scrub d
 constexpr milliseconds kAfterMove = 500ms;
 constexpr milliseconds kSettle = 300ms;  // for sway to settle a window's new place
 
-// The harness's name for sway's IPC socket in the session's runtime directory, and sway's
-// name for the harness's pointer.
-constexpr char kSwayIpcSocket[] = "sway-ipc.sock";
-constexpr char kPointerIdentifier[] = "0:0:virtual_pointer";
-
 constexpr milliseconds kDoubleClickGap = 60ms;  // well within 500 ms
 constexpr milliseconds kTwoClicksGap = 700ms;   // well beyond
 constexpr milliseconds kTakesSeat = 300ms;      // three passes at the start speed
 
-struct Point {
-  int x;  // pixels of the window's client area
-  int y;
-};
-
-// A column in the middle of the picture, at four heights.
-constexpr Point kStart{190, 100};
-constexpr Point kLower{190, 160};
-constexpr Point kLowest{190, 220};
-constexpr Point kHigher{190, 130};
 // How far right of the window the pointer is parked, pixels: sway draws the pointer into
 // the screen that grim reads, and there it hides nothing of the window.
 constexpr int kParkedBeside = 50;
@@ -207,18 +191,6 @@ class WaylandPlayer : public ::testing::Test {
                            window_->content.y + point.y);
   }
 
-  void sway_command(const std::string& command) {
-    for (const std::string& variable : session_->client_environment()) {
-      constexpr std::string_view kRuntime = "XDG_RUNTIME_DIR=";
-      if (variable.starts_with(kRuntime)) {
-        const std::filesystem::path runtime = variable.substr(kRuntime.size());
-        SwayIpc(runtime / kSwayIpcSocket).run_command(command);
-        return;
-      }
-    }
-    FAIL() << "the session names no runtime directory";
-  }
-
   ::testing::AssertionResult ends_with(int status, milliseconds limit) {
     const std::optional<test_support::ExitStatus> ending = program_->wait_for_exit(limit);
     if (!ending) {
@@ -290,17 +262,17 @@ TEST_F(WaylandPlayer, KeysStopChangeTheLiftSettingRunAgainAndEscapeEnds) {
 
 TEST_F(WaylandPlayer, ClickTurnsScrubModeOnAndEachMoveStepsOneFrame) {
   // Outside scrub mode this move only sets the speed.
-  move_to(kStart);
+  move_to(kScrubStart);
   session_->click(1);
   // The first move in scrub mode stops the cams.
-  move_in(kLower);
+  move_in(kScrubLower);
   const std::optional<int> frame = wait_until_still(kScrubStill);
   ASSERT_TRUE(frame) << "the cams did not stop\n" << state();
 
-  move_in(kLowest);
+  move_in(kScrubLowest);
   const int below = steps_on(*frame, 1);
   EXPECT_TRUE(one_change(watch(kAfterMove), *frame, below)) << "moving down";
-  move_in(kHigher);
+  move_in(kScrubHigher);
   EXPECT_TRUE(one_change(watch(kAfterMove), below, *frame)) << "moving up";
 }
 
@@ -325,7 +297,7 @@ TEST_F(WaylandPlayer, DoubleClickByTheCompositorsTimesEndsTheProgram) {
       ASSERT_NO_FATAL_FAILURE(restart());
     }
     first = false;
-    move_to(kStart);
+    move_to(kScrubStart);
     if (c.paused) {
       ASSERT_TRUE(program_->pause());
     }
@@ -346,11 +318,11 @@ TEST_F(WaylandPlayer, DoubleClickByTheCompositorsTimesEndsTheProgram) {
 // The pointer moved to a seat that sway makes for it: the new seat comes with a pointer,
 // the first seat's pointer goes, and each press still has the compositor's time.
 TEST_F(WaylandPlayer, DoubleClickByTheCompositorsTimesOnASeatThatCameLater) {
-  sway_command(std::string("seat seat1 attach ") + kPointerIdentifier);
+  session_->attach_pointer_to_seat("seat1");
   // SDL follows a pointer only from its entry into the window, so it enters once the
   // program has taken the new seat, on one of the next passes.
   std::this_thread::sleep_for(kTakesSeat);
-  move_to(kStart);
+  move_to(kScrubStart);
   ASSERT_TRUE(program_->pause());
   session_->click(1);
   std::this_thread::sleep_for(kTwoClicksGap);
@@ -388,7 +360,7 @@ TEST_F(WaylandPlayer, ForcedToAnotherSizeShowsThePictureAndBackground) {
   // Sway draws the pointer into the screen that grim reads: parked on the title bar, it
   // hides nothing of the window's content.
   session_->move_pointer(0, 0);
-  sway_command("[pid=" + std::to_string(program_->pid()) + "] floating disable");
+  session_->sway_command("[pid=" + std::to_string(program_->pid()) + "] floating disable");
   std::this_thread::sleep_for(kSettle);
   window_ = session_->wait_for_window(program_->pid(), kStartTimeout);
   ASSERT_TRUE(window_);
@@ -414,7 +386,7 @@ class WaylandPlayerWithoutFocus : public WaylandPlayer {
     ASSERT_TRUE(session_->wait_for_window(probe_->pid(), kStartTimeout))
         << "the probe's window did not appear\n"
         << session_->log();
-    ASSERT_NO_FATAL_FAILURE(sway_command("no_focus [title=\".*\"]"));
+    session_->sway_command("no_focus [title=\".*\"]");
     start();
   }
 
