@@ -26,8 +26,8 @@ using std::chrono::steady_clock;
 constexpr milliseconds kStartTimeout{15000};
 constexpr milliseconds kStopTimeout{5000};
 constexpr milliseconds kWindowManagerPoll{10};
-constexpr char kScreenSize[] = "1024x768";  // pixels
-constexpr int kDepths[] = {8, 15, 16, 24};  // bits per pixel that Xvfb's screens take
+constexpr char kScreenSize[] = "1024x768";                   // pixels
+[[maybe_unused]] constexpr int kDepths[] = {8, 15, 16, 24};  // bits per pixel of Xvfb screens
 // A configuration folder that does not exist, so that the window manager behaves the same
 // whatever the user running the tests has configured.
 constexpr char kNoWindowManagerConfig[] = "ICEWM_PRIVCFG=/nonexistent/qor-e2e-icewm";
