@@ -204,11 +204,9 @@ std::unique_ptr<SDL_Window, WindowDestroyer> form_window() {
 
 class SdlPlatform::Session {
  public:
-  Session()
-      : holders_(frames_for_holders()),
-        window_(form_window()),
-        drawing_(make_window_drawing(window_.get(), window_system_info(window_.get()))) {
+  Session() : holders_(frames_for_holders()), window_(form_window()) {
     const SDL_SysWMinfo info = window_system_info(window_.get());
+    drawing_ = make_window_drawing(window_.get(), info);
     window_system_ = info.subsystem;
     if (info.subsystem == SDL_SYSWM_X11) {
       Display* display = info.info.x11.display;

@@ -59,10 +59,9 @@ bool SurfaceDrawing::take_window_surface() {
   }
   const bool fresh = surface != target_;
   if (fresh) {
-    const SDL_Color background{kWindowBackground.red, kWindowBackground.green,
-                               kWindowBackground.blue, SDL_ALPHA_OPAQUE};
     if (SDL_FillRect(surface, nullptr,
-                     SDL_MapRGB(surface->format, background.r, background.g, background.b)) != 0) {
+                     SDL_MapRGB(surface->format, kWindowBackground.red, kWindowBackground.green,
+                                kWindowBackground.blue)) != 0) {
       throw sdl_failure("cannot draw the window's background");
     }
     copy_rows(*surface, 0, kClientHeight - 1);

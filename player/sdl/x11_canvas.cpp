@@ -29,13 +29,15 @@ XWindowAttributes attributes_of(Display* display, ::Window window) {
 }  // namespace
 
 X11Canvas::X11Canvas(Display* display, ::Window window)
+    : X11Canvas(display, window, attributes_of(display, window)) {}
+
+X11Canvas::X11Canvas(Display* display, ::Window window, const XWindowAttributes& attributes)
     : display_(display),
       window_(window),
-      colours_(display, window),
+      visual_(attributes.visual),
+      depth_(attributes.depth),
+      colours_(display, window, attributes),
       context_(XCreateGC(display, window, 0, nullptr)) {
-  const XWindowAttributes attributes = attributes_of(display, window);
-  visual_ = attributes.visual;
-  depth_ = attributes.depth;
   XSetWindowBackground(display, window, colours_.pixel_of(kWindowBackground));
 }
 

@@ -38,10 +38,12 @@ class X11Canvas {
   std::optional<RowSpan> show(const Picture& picture);
 
  private:
+  X11Canvas(Display* display, ::Window window, const XWindowAttributes& attributes);
+
   Display* display_;
   ::Window window_;
-  Visual* visual_ = nullptr;
-  int depth_ = 0;
+  Visual* visual_;
+  int depth_;
   X11Colours colours_;
   GC context_;
   std::optional<ClientImage> client_;  // once started

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 namespace player {
 namespace {
@@ -23,11 +22,8 @@ long squared_distance(const XColor& cell, const Rgb& colour) {
 
 }  // namespace
 
-X11Colours::X11Colours(Display* display, ::Window window) : display_(display) {
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) {
-    throw std::runtime_error("cannot read the window's attributes");
-  }
+X11Colours::X11Colours(Display* display, ::Window window, const XWindowAttributes& attributes)
+    : display_(display) {
   colormap_ = attributes.colormap;
   cells_ = attributes.visual->map_entries;
   const int screen = XScreenNumberOfScreen(attributes.screen);

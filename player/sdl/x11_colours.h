@@ -13,9 +13,10 @@ namespace player {
 
 class X11Colours {
  public:
-  // Gives `window` the screen's default colormap, which is the one a display shows
-  // whatever window has the focus, when the window has the default visual.
-  X11Colours(Display* display, ::Window window);
+  // Gives `window`, whose attributes are `attributes`, the screen's default colormap,
+  // which is the one a display shows whatever window has the focus, when the window has the
+  // default visual.
+  X11Colours(Display* display, ::Window window, const XWindowAttributes& attributes);
   ~X11Colours();
   X11Colours(const X11Colours&) = delete;
   X11Colours& operator=(const X11Colours&) = delete;

@@ -1,6 +1,7 @@
 #include "x11_plain_image.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace player {
 namespace {
@@ -9,16 +10,17 @@ constexpr int kRowAlignmentBits = 32;  // each image row starts on a 32-bit boun
 
 }  // namespace
 
-PlainImageDrawing::PlainImageDrawing(Display* display, ::Window window)
-    : canvas_(display, window),
-      image_(XCreateImage(display, canvas_.visual(), static_cast<unsigned>(canvas_.depth()),
-                          ZPixmap, 0, nullptr, kClientWidth, kClientHeight, kRowAlignmentBits, 0)) {
+PlainImageDrawing::PlainImageDrawing(std::unique_ptr<X11Canvas> canvas)
+    : canvas_(std::move(canvas)),
+      image_(XCreateImage(canvas_->display(), canvas_->visual(),
+                          static_cast<unsigned>(canvas_->depth()), ZPixmap, 0, nullptr,
+                          kClientWidth, kClientHeight, kRowAlignmentBits, 0)) {
   if (image_ == nullptr) {
     throw std::runtime_error("cannot make the window's image");
   }
   pixels_.resize(static_cast<std::size_t>(image_->bytes_per_line) * kClientHeight);
   image_->data = reinterpret_cast<char*>(pixels_.data());
-  canvas_.start(*image_);
+  canvas_->start(*image_);
 }
 
 PlainImageDrawing::~PlainImageDrawing() {
@@ -28,7 +30,7 @@ PlainImageDrawing::~PlainImageDrawing() {
 }
 
 void PlainImageDrawing::show(const Picture& picture) {
-  if (const std::optional<RowSpan> changed = canvas_.show(picture)) {
+  if (const std::optional<RowSpan> changed = canvas_->show(picture)) {
     put(changed->first, changed->last);
   }
 }
@@ -40,9 +42,9 @@ void PlainImageDrawing::repaint() {
 // Sends client rows `first` to `last` without waiting for the server, which clips them to
 // the window's size.
 void PlainImageDrawing::put(int first, int last) {
-  XPutImage(canvas_.display(), canvas_.window(), canvas_.context(), image_, 0, first, 0, first,
+  XPutImage(canvas_->display(), canvas_->window(), canvas_->context(), image_, 0, first, 0, first,
             kClientWidth, static_cast<unsigned>(last - first + 1));
-  XFlush(canvas_.display());
+  XFlush(canvas_->display());
 }
 
 }  // namespace player

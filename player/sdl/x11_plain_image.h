@@ -15,8 +15,8 @@ namespace player {
 
 class PlainImageDrawing final : public WindowDrawing {
  public:
-  // Runs while the window is hidden.
-  PlainImageDrawing(Display* display, ::Window window);
+  // Draws on `canvas`. Runs while the window is hidden.
+  explicit PlainImageDrawing(std::unique_ptr<X11Canvas> canvas);
   ~PlainImageDrawing() override;
   PlainImageDrawing(const PlainImageDrawing&) = delete;
   PlainImageDrawing& operator=(const PlainImageDrawing&) = delete;
@@ -27,7 +27,7 @@ class PlainImageDrawing final : public WindowDrawing {
  private:
   void put(int first, int last);
 
-  X11Canvas canvas_;
+  std::unique_ptr<X11Canvas> canvas_;
   XImage* image_;
   std::vector<std::uint8_t> pixels_;  // the image's memory
 };

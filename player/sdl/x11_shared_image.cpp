@@ -1,14 +1,16 @@
 #include "x11_shared_image.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace player {
 
-std::unique_ptr<SharedImageDrawing> SharedImageDrawing::create(Display* display, ::Window window) {
-  auto drawing = std::unique_ptr<SharedImageDrawing>(new SharedImageDrawing(display, window));
-  X11Canvas& canvas = drawing->canvas_;
+std::unique_ptr<SharedImageDrawing> SharedImageDrawing::create(std::unique_ptr<X11Canvas>& canvas) {
+  auto drawing = std::unique_ptr<SharedImageDrawing>(new SharedImageDrawing(std::move(canvas)));
+  X11Canvas& taken = *drawing->canvas_;
+  Display* display = taken.display();
   drawing->image_ =
-      XShmCreateImage(display, canvas.visual(), static_cast<unsigned>(canvas.depth()), ZPixmap,
+      XShmCreateImage(display, taken.visual(), static_cast<unsigned>(taken.depth()), ZPixmap,
                       nullptr, &drawing->segment_, kClientWidth, kClientHeight);
   if (drawing->image_ == nullptr) {
     throw std::runtime_error("cannot make the window's shared image");
@@ -16,17 +18,18 @@ std::unique_ptr<SharedImageDrawing> SharedImageDrawing::create(Display* display,
   drawing->memory_ = SharedMemory::attach(
       display, static_cast<std::size_t>(drawing->image_->bytes_per_line) * kClientHeight);
   if (!drawing->memory_) {
+    canvas = std::move(drawing->canvas_);
     return nullptr;
   }
   drawing->segment_ = drawing->memory_->segment();
   drawing->image_->data = reinterpret_cast<char*>(drawing->memory_->data());
-  canvas.start(*drawing->image_);
+  taken.start(*drawing->image_);
   drawing->completion_type_ = XShmGetEventBase(display) + ShmCompletion;
   return drawing;
 }
 
-SharedImageDrawing::SharedImageDrawing(Display* display, ::Window window)
-    : canvas_(display, window) {}
+SharedImageDrawing::SharedImageDrawing(std::unique_ptr<X11Canvas> canvas)
+    : canvas_(std::move(canvas)) {}
 
 // The image's memory is the shared memory's: XDestroyImage frees only the image.
 SharedImageDrawing::~SharedImageDrawing() {
@@ -37,7 +40,7 @@ SharedImageDrawing::~SharedImageDrawing() {
 
 void SharedImageDrawing::show(const Picture& picture) {
   wait_until_read();
-  if (const std::optional<RowSpan> changed = canvas_.show(picture)) {
+  if (const std::optional<RowSpan> changed = canvas_->show(picture)) {
     put(changed->first, changed->last);
   }
 }
@@ -55,7 +58,7 @@ void SharedImageDrawing::note(const SDL_SysWMmsg& message) {
 
 bool SharedImageDrawing::is_completion(const XEvent& event) const {
   return event.type == completion_type_ &&
-         reinterpret_cast<const XShmCompletionEvent&>(event).drawable == canvas_.window();
+         reinterpret_cast<const XShmCompletionEvent&>(event).drawable == canvas_->window();
 }
 
 Bool SharedImageDrawing::completion_predicate(Display*, XEvent* event, XPointer drawing) {
@@ -70,19 +73,20 @@ void SharedImageDrawing::wait_until_read() {
     return;
   }
   XEvent completion;
-  XIfEvent(canvas_.display(), &completion, &completion_predicate, reinterpret_cast<XPointer>(this));
+  XIfEvent(canvas_->display(), &completion, &completion_predicate,
+           reinterpret_cast<XPointer>(this));
   being_read_ = false;
 }
 
 // Puts client rows `first` to `last` on the screen without waiting for the server; the
 // server clips them to the window's size.
 void SharedImageDrawing::put(int first, int last) {
-  if (XShmPutImage(canvas_.display(), canvas_.window(), canvas_.context(), image_, 0, first, 0,
+  if (XShmPutImage(canvas_->display(), canvas_->window(), canvas_->context(), image_, 0, first, 0,
                    first, kClientWidth, static_cast<unsigned>(last - first + 1), True) == False) {
     throw std::runtime_error("cannot put the frame into the window");
   }
   being_read_ = true;
-  XFlush(canvas_.display());
+  XFlush(canvas_->display());
 }
 
 }  // namespace player

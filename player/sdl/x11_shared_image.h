@@ -19,10 +19,11 @@ namespace player {
 // to be shown always holds the program back until the server has shown it.
 class SharedImageDrawing final : public WindowDrawing {
  public:
-  // Nothing when the X server cannot read this program's memory: MIT-SHM is missing, or
-  // the server runs on another machine or in another IPC namespace. Throws when the
-  // memory cannot be had here. Runs while the window is hidden.
-  static std::unique_ptr<SharedImageDrawing> create(Display* display, ::Window window);
+  // Draws on `canvas`, which it takes; nothing, leaving the canvas to the caller, when the
+  // X server cannot read this program's memory: MIT-SHM is missing, or the server runs on
+  // another machine or in another IPC namespace. Throws when the memory cannot be had
+  // here. Runs while the window is hidden.
+  static std::unique_ptr<SharedImageDrawing> create(std::unique_ptr<X11Canvas>& canvas);
 
   ~SharedImageDrawing() override;
   SharedImageDrawing(const SharedImageDrawing&) = delete;
@@ -34,14 +35,14 @@ class SharedImageDrawing final : public WindowDrawing {
   void note(const SDL_SysWMmsg& message) override;
 
  private:
-  SharedImageDrawing(Display* display, ::Window window);
+  explicit SharedImageDrawing(std::unique_ptr<X11Canvas> canvas);
 
   bool is_completion(const XEvent& event) const;
   static Bool completion_predicate(Display*, XEvent* event, XPointer drawing);
   void wait_until_read();
   void put(int first, int last);
 
-  X11Canvas canvas_;
+  std::unique_ptr<X11Canvas> canvas_;
   XShmSegmentInfo segment_{};  // the image's, a copy of the memory's
   XImage* image_ = nullptr;
   std::unique_ptr<SharedMemory> memory_;

@@ -402,7 +402,9 @@ TEST(HarnessServer, NamesTheServersProcess) {
   EXPECT_EQ(name, "Xvfb");
 }
 
-// A display in the environment, as on a user's desktop, for as long as it lives.
+// A display in the environment, as on a user's desktop, for as long as it lives: here a
+// private Xvfb of the test's own. The value DISPLAY had before is only put back afterwards;
+// nothing connects to the server it names.
 class DisplayInEnvironment {
  public:
   explicit DisplayInEnvironment(const std::string& name) {
