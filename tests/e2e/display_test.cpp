@@ -18,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWatched = 1200ms;  // some 12 frames at the start speed
 constexpr std::size_t kFewestFrames = 6;
 constexpr auto kForcedSizeTimeout = 5s;
 constexpr auto kBetweenReadings = 20ms;
@@ -45,7 +44,7 @@ class Displays : public ::testing::TestWithParam<DisplayCase> {};
 TEST_P(Displays, ShowExactFramesInsideTheSunkenEdge) {
   Harness harness(GetParam().options);
   ASSERT_TRUE(harness.wait_for_display_loop(kStartTimeout));
-  const FrameTrace trace = harness.watch(kWatched);
+  const FrameTrace trace = harness.watch_frames(kFewestFrames, kStartTimeout);
   const std::vector<int> frames = trace.frames();
   ASSERT_GE(frames.size(), kFewestFrames)
       << "the screen showed: " << trace.describe() << "; " << harness.program_state();

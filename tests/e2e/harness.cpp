@@ -138,6 +138,17 @@ FrameTrace Harness::watch(milliseconds span) {
   return trace;
 }
 
+FrameTrace Harness::watch_frames(std::size_t frames_wanted, milliseconds timeout) {
+  FrameTrace trace;
+  const auto deadline = steady_clock::now() + timeout;
+  while (trace.frames().size() < frames_wanted && steady_clock::now() < deadline &&
+         !program_.exit_status()) {
+    trace.add(shown_frame());
+    std::this_thread::sleep_for(kScreenPoll);
+  }
+  return trace;
+}
+
 // The program draws a frame with a request followed by a round trip that waits for the
 // server to handle it. Holding the server grabbed while the program runs stops it at
 // that wait with the drawing not yet done; pausing it there and then releasing the

@@ -82,6 +82,9 @@ class Harness {
   std::optional<int> shown_frame();
   // Reads the screen over `span`.
   FrameTrace watch(std::chrono::milliseconds span);
+  // Reads the screen until `frames_wanted` frames have been seen, the program has ended or
+  // `timeout` has passed: how fast frames pass depends on the build and the machine's load.
+  FrameTrace watch_frames(std::size_t frames_wanted, std::chrono::milliseconds timeout);
   // From the program's start, until `frames_wanted` frames have been seen: lets the
   // program go on only up to its next wait for the X server each time and reads the
   // screen while it is paused in between, so that even a frame that shows for a fraction

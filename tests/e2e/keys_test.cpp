@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 constexpr auto kStill = 500ms;       // five passes at the start speed
 constexpr auto kAfterKey = 600ms;    // a pass to take the key, then time to see it stay
 constexpr auto kRunSettles = 250ms;  // a run command taken, and its double step done
-constexpr auto kRunWatched = 700ms;  // some 7 frames at the start speed
 constexpr std::size_t kFewestRunFrames = 4;
 
 TEST(Keys, StopStepBothWaysWalkLiftSettingsAndEscape) {
@@ -61,7 +60,7 @@ TEST(Keys, RunKeysTurnTheCamsEitherWay) {
     SCOPED_TRACE(std::string("key \"") + c.key + "\"");
     harness.type(c.key);
     std::this_thread::sleep_for(kRunSettles);
-    const FrameTrace trace = harness.watch(kRunWatched);
+    const FrameTrace trace = harness.watch_frames(kFewestRunFrames, kStartTimeout);
     const std::vector<int> frames = trace.frames();
     ASSERT_GE(frames.size(), kFewestRunFrames)
         << "the cams did not run; the screen showed: " << trace.describe() << "; "
