@@ -62,12 +62,16 @@ SwayIpc::SwayIpc(const std::filesystem::path& path) {
   if (fd_ < 0 ||
       setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &kReplyTimeout, sizeof kReplyTimeout) != 0 ||
       connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    const std::string reason = std::strerror(errno);
+    const int error = errno;
     if (fd_ >= 0) {
       close(fd_);
     }
-    throw std::runtime_error("cannot connect to sway's IPC socket " + path.string() + ": " +
-                             reason);
+    const std::string message =
+        "cannot connect to sway's IPC socket " + path.string() + ": " + std::strerror(error);
+    if (error == ECONNREFUSED) {
+      throw SwayNotListening(message);
+    }
+    throw std::runtime_error(message);
   }
 }
 

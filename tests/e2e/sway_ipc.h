@@ -6,14 +6,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace e2e {
 
+// Sway has made its IPC socket but does not take connections on it yet.
+class SwayNotListening : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class SwayIpc {
  public:
-  // Connects to the socket at `path`. Throws std::runtime_error when nothing listens
-  // there.
+  // Connects to the socket at `path`. Throws SwayNotListening when nothing listens there
+  // yet, std::runtime_error for any other failure.
   explicit SwayIpc(const std::filesystem::path& path);
   ~SwayIpc();
   SwayIpc(const SwayIpc&) = delete;

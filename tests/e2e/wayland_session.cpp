@@ -165,8 +165,13 @@ void WaylandSession::wait_until_ready() {
       throw WaylandUnavailable("sway ended as it started (" + ending->describe() + "); it said:\n" +
                                log());
     }
+    // The socket is there once sway has bound it, a moment before it listens.
     if (!ipc_ && std::filesystem::exists(ipc_socket)) {
-      ipc_ = std::make_unique<SwayIpc>(ipc_socket);
+      try {
+        ipc_ = std::make_unique<SwayIpc>(ipc_socket);
+      } catch (const SwayNotListening&) {
+        // Not yet: the next look tries again, until the time for starting is up.
+      }
     }
     if (ipc_) {
       bool output_on = false;
